@@ -1,0 +1,366 @@
+// Stand-in for the framework's vector drawing layer (the NanoVG role, here cairo over an image surface).
+#include "platform/iplug/igraphics/CairoCanvas.h"
+
+#include <stb_truetype.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace iplug::igraphics
+{
+namespace
+{
+double Channel(int value) { return double(std::clamp(value, 0, 255)) / 255.0; }
+
+double Opacity(const IColor& color, float alpha)
+{
+  return Channel(color.A) * std::clamp(double(alpha), 0.0, 1.0);
+}
+
+struct PngStream
+{
+  FILE* file;
+  bool failed;
+};
+
+cairo_status_t WritePngBytes(void* closure, const unsigned char* data, unsigned int length)
+{
+  auto* stream = static_cast<PngStream*>(closure);
+  if (std::fwrite(data, 1, length, stream->file) != length)
+  {
+    stream->failed = true;
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+  return CAIRO_STATUS_SUCCESS;
+}
+
+void SetError(std::string* error, const std::string& text)
+{
+  if (error)
+    *error = text;
+}
+} // namespace
+
+CairoCanvas::CairoCanvas(int widthPx, int heightPx) { CreateSurface(widthPx, heightPx); }
+
+CairoCanvas::~CairoCanvas()
+{
+  cairo_destroy(mContext);
+  cairo_surface_destroy(mSurface);
+}
+
+void CairoCanvas::CreateSurface(int widthPx, int heightPx)
+{
+  if (widthPx < 1 || heightPx < 1)
+    throw std::runtime_error("drawing surface size must be at least 1 x 1 pixels");
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, widthPx, heightPx);
+  cairo_t* context = cairo_create(surface);
+  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS || cairo_status(context) != CAIRO_STATUS_SUCCESS)
+  {
+    cairo_destroy(context);
+    cairo_surface_destroy(surface);
+    throw std::runtime_error("cairo cannot create a drawing surface of that size");
+  }
+  cairo_destroy(mContext);
+  cairo_surface_destroy(mSurface);
+  mSurface = surface;
+  mContext = context;
+  mWidthPx = widthPx;
+  mHeightPx = heightPx;
+}
+
+void CairoCanvas::Resize(int widthPx, int heightPx) { CreateSurface(widthPx, heightPx); }
+
+void CairoCanvas::SetSourceColor(const IColor& color, float alpha)
+{
+  cairo_set_source_rgba(mContext, Channel(color.R), Channel(color.G), Channel(color.B), Opacity(color, alpha));
+}
+
+void CairoCanvas::Clear(const IColor& color)
+{
+  cairo_save(mContext);
+  cairo_set_operator(mContext, CAIRO_OPERATOR_SOURCE);
+  SetSourceColor(color, 1.f);
+  cairo_paint(mContext);
+  cairo_restore(mContext);
+}
+
+void CairoCanvas::FillRect(const IColor& color, const IRECT& bounds, float alpha)
+{
+  cairo_save(mContext);
+  cairo_scale(mContext, mDrawScale, mDrawScale);
+  cairo_rectangle(mContext, bounds.L, bounds.T, bounds.W(), bounds.H());
+  SetSourceColor(color, alpha);
+  cairo_fill(mContext);
+  cairo_restore(mContext);
+}
+
+void CairoCanvas::DrawRect(const IColor& color, const IRECT& bounds, float thickness, float alpha)
+{
+  cairo_save(mContext);
+  cairo_scale(mContext, mDrawScale, mDrawScale);
+  cairo_rectangle(mContext, bounds.L, bounds.T, bounds.W(), bounds.H());
+  cairo_set_line_width(mContext, thickness);
+  SetSourceColor(color, alpha);
+  cairo_stroke(mContext);
+  cairo_restore(mContext);
+}
+
+void CairoCanvas::RoundRectPath(const IRECT& bounds, float cornerRadius)
+{
+  const double r = std::clamp(double(cornerRadius), 0.0, 0.5 * std::min(bounds.W(), bounds.H()));
+  const double pi = 3.14159265358979323846;
+  cairo_new_sub_path(mContext);
+  cairo_arc(mContext, bounds.R - r, bounds.T + r, r, -0.5 * pi, 0.0);
+  cairo_arc(mContext, bounds.R - r, bounds.B - r, r, 0.0, 0.5 * pi);
+  cairo_arc(mContext, bounds.L + r, bounds.B - r, r, 0.5 * pi, pi);
+  cairo_arc(mContext, bounds.L + r, bounds.T + r, r, pi, 1.5 * pi);
+  cairo_close_path(mContext);
+}
+
+void CairoCanvas::FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius, float alpha)
+{
+  if (bounds.Empty())
+    return;
+  cairo_save(mContext);
+  cairo_scale(mContext, mDrawScale, mDrawScale);
+  RoundRectPath(bounds, cornerRadius);
+  SetSourceColor(color, alpha);
+  cairo_fill(mContext);
+  cairo_restore(mContext);
+}
+
+void CairoCanvas::DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius, float thickness,
+                                float alpha)
+{
+  if (bounds.Empty())
+    return;
+  cairo_save(mContext);
+  cairo_scale(mContext, mDrawScale, mDrawScale);
+  RoundRectPath(bounds, cornerRadius);
+  cairo_set_line_width(mContext, thickness);
+  SetSourceColor(color, alpha);
+  cairo_stroke(mContext);
+  cairo_restore(mContext);
+}
+
+void CairoCanvas::FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
+                               float alpha)
+{
+  cairo_save(mContext);
+  cairo_scale(mContext, mDrawScale, mDrawScale);
+  cairo_move_to(mContext, x1, y1);
+  cairo_line_to(mContext, x2, y2);
+  cairo_line_to(mContext, x3, y3);
+  cairo_close_path(mContext);
+  SetSourceColor(color, alpha);
+  cairo_fill(mContext);
+  cairo_restore(mContext);
+}
+
+void CairoCanvas::DrawTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
+                               float thickness, float alpha)
+{
+  cairo_save(mContext);
+  cairo_scale(mContext, mDrawScale, mDrawScale);
+  cairo_move_to(mContext, x1, y1);
+  cairo_line_to(mContext, x2, y2);
+  cairo_line_to(mContext, x3, y3);
+  cairo_close_path(mContext);
+  cairo_set_line_width(mContext, thickness);
+  SetSourceColor(color, alpha);
+  cairo_stroke(mContext);
+  cairo_restore(mContext);
+}
+
+void CairoCanvas::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame, float alpha)
+{
+  const APIBitmap* image = bitmap.GetAPIBitmap();
+  if (image == nullptr)
+    return;
+  const int index = std::clamp(frame, 1, bitmap.N()) - 1;
+  const int frameW = bitmap.FrameWidthPx();
+  const int frameH = bitmap.FrameHeightPx();
+  if (frameW < 1 || frameH < 1)
+    return;
+  const double frameX = bitmap.GetFramesAreHorizontal() ? double(index) * frameW : 0.0;
+  const double frameY = bitmap.GetFramesAreHorizontal() ? 0.0 : double(index) * frameH;
+
+  // A sub-surface samples nothing of the neighbouring frames when the frame is filtered.
+  cairo_surface_t* frameSurface =
+    cairo_surface_create_for_rectangle(image->GetSurface(), frameX, frameY, frameW, frameH);
+  const double left = bounds.MW() - 0.5 * bitmap.FW();
+  const double top = bounds.MH() - 0.5 * bitmap.FH();
+  const double pixelsPerImagePixel = 1.0 / double(image->GetScale());
+
+  cairo_save(mContext);
+  cairo_scale(mContext, mDrawScale, mDrawScale);
+  cairo_translate(mContext, left, top);
+  cairo_scale(mContext, pixelsPerImagePixel, pixelsPerImagePixel);
+  cairo_set_source_surface(mContext, frameSurface, 0.0, 0.0);
+  cairo_pattern_set_filter(cairo_get_source(mContext), CAIRO_FILTER_GOOD);
+  cairo_rectangle(mContext, 0.0, 0.0, frameW, frameH);
+  cairo_clip(mContext);
+  cairo_paint_with_alpha(mContext, std::clamp(double(alpha), 0.0, 1.0));
+  cairo_restore(mContext);
+  cairo_surface_destroy(frameSurface);
+}
+
+bool CairoCanvas::LoadFont(const std::string& fontID, const unsigned char* data, size_t size)
+{
+  std::shared_ptr<const TrueTypeFont> font = TrueTypeFont::Load(data, size);
+  if (!font)
+    return false;
+  mFonts[fontID] = std::move(font);
+  return true;
+}
+
+IRECT CairoCanvas::MeasureText(const IText& text, std::string_view str) const
+{
+  const auto found = mFonts.find(text.mFont);
+  if (found == mFonts.end())
+    return IRECT();
+  const TextExtent extent = found->second->Measure(str, text.mSize);
+  return IRECT(0.f, 0.f, extent.width, extent.ascent + extent.descent);
+}
+
+void CairoCanvas::DrawText(const IText& text, std::string_view str, const IRECT& bounds, float alpha)
+{
+  const auto found = mFonts.find(text.mFont);
+  if (found == mFonts.end() || str.empty())
+    return;
+  const TrueTypeFont& font = *found->second;
+  const stbtt_fontinfo& info = font.Info();
+
+  // Glyphs are rasterised at the device size and placed in pixels, so text stays sharp at any scale.
+  const float emPx = text.mSize * mDrawScale;
+  const float scale = font.ScaleForEmSize(emPx);
+  const TextExtent extent = font.Measure(str, emPx);
+  const IRECT px(bounds.L * mDrawScale, bounds.T * mDrawScale, bounds.R * mDrawScale, bounds.B * mDrawScale);
+
+  double x = px.L;
+  if (text.mAlign == EAlign::Center)
+    x = px.MW() - 0.5 * extent.width;
+  else if (text.mAlign == EAlign::Far)
+    x = px.R - extent.width;
+  double baseline = px.T + extent.ascent;
+  if (text.mVAlign == EVAlign::Middle)
+    baseline = px.MH() - 0.5 * (extent.ascent + extent.descent) + extent.ascent;
+  else if (text.mVAlign == EVAlign::Bottom)
+    baseline = px.B - extent.descent;
+
+  cairo_save(mContext);
+  if (text.mAngle != 0.f)
+  {
+    cairo_translate(mContext, px.MW(), px.MH());
+    cairo_rotate(mContext, double(text.mAngle) * 3.14159265358979323846 / 180.0);
+    cairo_translate(mContext, -px.MW(), -px.MH());
+  }
+  SetSourceColor(text.mFGColor, alpha);
+
+  const double baselineFloor = std::floor(baseline);
+  const float shiftY = float(baseline - baselineFloor);
+  int previous = 0;
+  for (size_t pos = 0; pos < str.size();)
+  {
+    const int glyph = stbtt_FindGlyphIndex(&info, int(NextCodePoint(str, pos)));
+    if (previous != 0)
+      x += double(stbtt_GetGlyphKernAdvance(&info, previous, glyph)) * scale;
+    previous = glyph;
+
+    const double xFloor = std::floor(x);
+    const float shiftX = float(x - xFloor);
+    int x0 = 0, y0 = 0, x1 = 0, y1 = 0;
+    stbtt_GetGlyphBitmapBoxSubpixel(&info, glyph, scale, scale, shiftX, shiftY, &x0, &y0, &x1, &y1);
+    if (x1 > x0 && y1 > y0)
+    {
+      cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A8, x1 - x0, y1 - y0);
+      if (cairo_surface_status(mask) == CAIRO_STATUS_SUCCESS)
+      {
+        cairo_surface_flush(mask);
+        stbtt_MakeGlyphBitmapSubpixel(&info, cairo_image_surface_get_data(mask), x1 - x0, y1 - y0,
+                                      cairo_image_surface_get_stride(mask), scale, scale, shiftX, shiftY, glyph);
+        cairo_surface_mark_dirty(mask);
+        cairo_mask_surface(mContext, mask, xFloor + x0, baselineFloor + y0);
+      }
+      cairo_surface_destroy(mask);
+    }
+    int advance = 0;
+    int leftSideBearing = 0;
+    stbtt_GetGlyphHMetrics(&info, glyph, &advance, &leftSideBearing);
+    x += double(advance) * scale;
+  }
+  cairo_restore(mContext);
+}
+
+uint32_t CairoCanvas::GetPixel(int x, int y) const
+{
+  if (x < 0 || y < 0 || x >= mWidthPx || y >= mHeightPx)
+    return 0;
+  cairo_surface_flush(mSurface);
+  const unsigned char* row =
+    cairo_image_surface_get_data(mSurface) + size_t(y) * size_t(cairo_image_surface_get_stride(mSurface));
+  uint32_t value = 0;
+  std::memcpy(&value, row + size_t(x) * 4, sizeof value);
+  return value;
+}
+
+bool CairoCanvas::WritePng(const std::string& path, std::string* error) const
+{
+  if (path.empty())
+  {
+    SetError(error, "no output path given");
+    return false;
+  }
+  std::string temporary = path + ".XXXXXX";
+  const int fd = mkstemp(temporary.data());
+  if (fd < 0)
+  {
+    SetError(error, "cannot create " + temporary + ": " + std::strerror(errno));
+    return false;
+  }
+  // mkstemp creates the file readable by its owner only; give it the mode of an ordinary output file.
+  fchmod(fd, 0644);
+  FILE* file = fdopen(fd, "wb");
+  if (file == nullptr)
+  {
+    SetError(error, "cannot write " + temporary + ": " + std::strerror(errno));
+    close(fd);
+    unlink(temporary.c_str());
+    return false;
+  }
+
+  cairo_surface_flush(mSurface);
+  PngStream stream{file, false};
+  const cairo_status_t status = cairo_surface_write_to_png_stream(mSurface, WritePngBytes, &stream);
+  bool ok = status == CAIRO_STATUS_SUCCESS && !stream.failed;
+  std::string reason = ok ? std::string() : std::string(cairo_status_to_string(status));
+  if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0))
+  {
+    ok = false;
+    reason = std::strerror(errno);
+  }
+  if (std::fclose(file) != 0 && ok)
+  {
+    ok = false;
+    reason = std::strerror(errno);
+  }
+  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0)
+  {
+    ok = false;
+    reason = std::strerror(errno);
+  }
+  if (!ok)
+  {
+    unlink(temporary.c_str());
+    SetError(error, "cannot write " + path + ": " + reason);
+  }
+  return ok;
+}
+} // namespace iplug::igraphics
