@@ -1,0 +1,59 @@
+#pragma once
+// Stand-in for the plug-in framework kit's AAX wrapper, description side: the per-configuration
+// setup record, the component description and the two creation procedures.
+
+#include "platform/aax/AAX.h"
+#include "platform/aax/AAX_IEffectDescriptor.h"
+#include "platform/aax/AAX_IEffectGUI.h"
+
+namespace iplug
+{
+
+constexpr int32_t kMaxAuxOutputStems = 32;
+constexpr AAX_CTypeID kAAXNoTypeId = FourCharCode("none");
+
+// What one algorithm component declares. Fields past mLatencyContribution have no description in
+// this wrapper beyond their defaults; DescribeAlgorithm refuses other values.
+struct AlgorithmSetupInfo
+{
+  bool mWantsMidiIn = false;
+  bool mWantsMidiOut = false;
+  bool mWantsTransport = false;
+  int32_t mNumAuxOutputStems = 0; // 0..kMaxAuxOutputStems
+  AAX_EStemFormat mInputStemFormat = AAX_eStemFormat_Mono;
+  AAX_EStemFormat mOutputStemFormat = AAX_eStemFormat_Mono;
+  bool mCanBypass = true;
+  AAX_CTypeID mManufacturerId = kAAXNoTypeId;
+  AAX_CTypeID mProductId = kAAXNoTypeId;
+  AAX_CTypeID mPluginId = kAAXNoTypeId;     // native
+  AAX_CTypeID mAudioSuiteId = kAAXNoTypeId; // 'none': no AudioSuite property
+  int32_t mLatencyContribution = 0;         // samples
+
+  bool mNeedsGlobalMidi = false;
+  int32_t mNumAdditionalInputMIDINodes = 0;
+  int32_t mNumMeters = 0;
+  AAX_EStemFormat mHybridInputStemFormat = AAX_eStemFormat_None;
+  AAX_EStemFormat mHybridOutputStemFormat = AAX_eStemFormat_None;
+  bool mWantsSideChain = false;
+};
+
+// Adds one algorithm component to the effect, with RenderAllInstances as its native render
+// procedure. Every AAX call is checked: a failure throws AAX::Exception::ResultError with its result
+// (AAX_ERROR_UNIMPLEMENTED for a record this wrapper cannot describe). Returns AAX_SUCCESS otherwise.
+AAX_Result DescribeAlgorithm(AAX_IEffectDescriptor* descriptor, const AlgorithmSetupInfo& setup);
+
+// Creation procedure kAAX_ProcPtrID_Create_EffectParameters: a new plug-in instance through
+// CreatePluginInstance, returned as its AAX_IEffectParameters part (one reference, the host's).
+// Defined in IPlugAAXDescribeInPlug.h, which the plug-in includes.
+void* CreateEffectCallback();
+
+// The framework's editor object as the host holds it.
+class AAX_CEffectGUI_IPLUG : public AAX_IEffectGUI
+{
+};
+
+// Creation procedure kAAX_ProcPtrID_Create_EffectGUI: a new AAX_CEffectGUI_IPLUG, returned as its
+// AAX_IEffectGUI part (one reference, the host's).
+void* CreateGuiCallback();
+
+} // namespace iplug
