@@ -5,6 +5,7 @@
 
 #include "dsp/Biquad.h"
 #include "dsp/HalfbandFir.h"
+#include "dsp/LevelCompensation.h"
 #include "dsp/MatchedLowpass.h"
 #include "dsp/ParamSmoother.h"
 #include "dsp/ProcessingHost.h"
@@ -70,4 +71,16 @@ public:
   // Closing low-pass of each chain.
   MatchedLowpass mLowpassL;
   MatchedLowpass mLowpassR;
+
+private:
+  void SetUpBlock(double sampleRateHz) noexcept;
+  void ProcessFrames(const double* const* inputs, double* const* outputs, int32_t nFrames) noexcept;
+  void ClearNonFiniteFilterState() noexcept;
+
+  // Level-compensation factors of the gains last read (per frame).
+  LevelCompensation mLevelCompensation;
+  // Closing low-pass corner for mLowpassRateBits's sample rate: 19100 Hz where that design is
+  // sound, lower where it is not, 0 when no corner is (the stage then passes its input).
+  uint64_t mLowpassRateBits;
+  float mLowpassCornerHz;
 };

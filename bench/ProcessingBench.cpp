@@ -1,0 +1,216 @@
+// Time per stereo frame of the processing on 512-frame blocks, against the bare kernel: only the
+// per-sample calls of the chain (saturator, ten Biquad stages, two low-passes and, oversampled, the
+// eight half-band runs and two more saturator evaluations) on the same data.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "dsp/ChannelProcessor.h"
+#include "dsp/Saturator.h"
+
+namespace
+{
+constexpr int kBlockFrames = 512;
+constexpr double kSampleRateHz = 48000.0;
+
+class BenchHost final : public ProcessingHost
+{
+public:
+  double SampleRate() const noexcept override { return kSampleRateHz; }
+  int32_t ReportedLatency() const noexcept override { return mLatency; }
+  void ReportLatency(int32_t latencySamples) noexcept override { mLatency = latencySamples; }
+  int32_t CountConnectedChannels() const noexcept override { return 2; }
+  int32_t mLatency = 0;
+};
+
+struct Input
+{
+  std::vector<double> left, right;
+};
+
+Input MakeInput(bool noise)
+{
+  Input in{std::vector<double>(kBlockFrames, 0.0), std::vector<double>(kBlockFrames, 0.0)};
+  if (noise)
+  {
+    std::mt19937 gen(1);
+    std::uniform_real_distribution<double> dist(-1.0, 1.0);
+    for (int i = 0; i < kBlockFrames; ++i)
+    {
+      in.left[i] = dist(gen);
+      in.right[i] = dist(gen);
+    }
+  }
+  return in;
+}
+
+// A processor with non-trivial gains, as a listener would set it.
+void Configure(ChannelProcessor& p, bool oversample)
+{
+  p.mLowGainDb.store(6.0);
+  p.mHighGainDb.store(-3.0);
+  p.mPresenceFreqHz.store(2000.0);
+  p.mPresenceGainDb.store(4.0);
+  p.mPresenceQ.store(0.3);
+  p.mDriveGain.store(2.0);
+  p.mOversampleFactor.store(oversample ? 2 : 0);
+  p.mOversampleLatency.store(oversample ? 64 : 0);
+  p.ResetProcessing();
+}
+
+void BM_Full(benchmark::State& state, bool oversample, bool noise)
+{
+  static ChannelProcessor processor;
+  BenchHost host;
+  Configure(processor, oversample);
+  const Input in = MakeInput(noise);
+  std::vector<double> outL(kBlockFrames), outR(kBlockFrames);
+  const double* inputs[2] = {in.left.data(), in.right.data()};
+  double* outputs[2] = {outL.data(), outR.data()};
+  for (auto _ : state)
+  {
+    processor.ProcessAudioBlock(host, inputs, outputs, kBlockFrames);
+    benchmark::DoNotOptimize(outL.data());
+    benchmark::DoNotOptimize(outR.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBlockFrames);
+}
+
+struct Kernel
+{
+  HalfbandFir upL, upR, downL, downR;
+  Biquad bq[10];
+  MatchedLowpass lpL, lpR;
+  double drive = 2.0;
+};
+
+void BM_Kernel(benchmark::State& state, bool oversample, bool noise)
+{
+  static ChannelProcessor designed;
+  BenchHost host;
+  Configure(designed, oversample);
+  const Input in = MakeInput(noise);
+  std::vector<double> outL(kBlockFrames), outR(kBlockFrames);
+  {
+    // Coefficients as the processing designs them.
+    const double* inputs[2] = {in.left.data(), in.right.data()};
+    double* outputs[2] = {outL.data(), outR.data()};
+    designed.ProcessAudioBlock(host, inputs, outputs, kBlockFrames);
+  }
+  static Kernel k;
+  for (HalfbandFir* f : {&k.upL, &k.upR, &k.downL, &k.downR})
+  {
+    f->offset = 1e-15;
+    f->Reset();
+  }
+  const Biquad* src[10] = {&designed.mLowBellL, &designed.mHighShelfL, &designed.mLowDipL, &designed.mHighPassL,
+                           &designed.mPresenceL, &designed.mLowBellR, &designed.mHighShelfR, &designed.mLowDipR,
+                           &designed.mHighPassR, &designed.mPresenceR};
+  for (int i = 0; i < 10; ++i)
+    k.bq[i] = *src[i];
+  k.lpL = designed.mLowpassL;
+  k.lpR = designed.mLowpassR;
+  k.lpL.Reset();
+  k.lpR.Reset();
+
+  const double* inL = in.left.data();
+  const double* inR = in.right.data();
+  for (auto _ : state)
+  {
+    for (int i = 0; i < kBlockFrames; ++i)
+    {
+      double sL, sR;
+      if (oversample)
+      {
+        sL = k.downL.Process(Saturate(2.0 * k.upL.Process(inL[i]), k.drive));
+        sR = k.downR.Process(Saturate(2.0 * k.upR.Process(inR[i]), k.drive));
+        k.downL.Process(Saturate(2.0 * k.upL.Process(0.0), k.drive));
+        k.downR.Process(Saturate(2.0 * k.upR.Process(0.0), k.drive));
+      }
+      else
+      {
+        sL = Saturate(inL[i], k.drive);
+        sR = Saturate(inR[i], k.drive);
+      }
+      float l = static_cast<float>(sL);
+      float r = static_cast<float>(sR);
+      for (int s = 0; s < 5; ++s)
+        l = k.bq[s].Process(l);
+      for (int s = 5; s < 10; ++s)
+        r = k.bq[s].Process(r);
+      outL[i] = k.lpL.Process(l);
+      outR[i] = k.lpR.Process(r);
+    }
+    benchmark::DoNotOptimize(outL.data());
+    benchmark::DoNotOptimize(outR.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBlockFrames);
+}
+
+// Collects nanoseconds per frame of every run, for the ratios printed at the end.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+  void ReportRuns(const std::vector<Run>& runs) override
+  {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs)
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0)
+        mNsPerFrame[run.benchmark_name()] =
+          run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+          benchmark::GetTimeUnitMultiplier(run.time_unit) / kBlockFrames;
+  }
+
+  void PrintRatios() const
+  {
+    std::printf("\nns per stereo frame (512-frame blocks, %.0f Hz):\n", kSampleRateHz);
+    for (const auto& [name, ns] : mNsPerFrame)
+      std::printf("  %-28s %8.2f\n", name.c_str(), ns);
+    std::printf("\nratios (targets: full/kernel <= 1.15, silence/noise <= 1.10):\n");
+    for (const char* mode : {"Off", "On"})
+    {
+      const std::string os = std::string("Oversample") + mode;
+      Ratio("full/kernel  " + os + " noise  ", "Full/" + os + "/Noise", "Kernel/" + os + "/Noise");
+      Ratio("full/kernel  " + os + " silence", "Full/" + os + "/Silence", "Kernel/" + os + "/Silence");
+      Ratio("silence/noise full " + os + "  ", "Full/" + os + "/Silence", "Full/" + os + "/Noise");
+    }
+  }
+
+private:
+  void Ratio(const std::string& label, const std::string& num, const std::string& den) const
+  {
+    const auto n = mNsPerFrame.find(num);
+    const auto d = mNsPerFrame.find(den);
+    if (n != mNsPerFrame.end() && d != mNsPerFrame.end())
+      std::printf("  %s %6.3f\n", label.c_str(), n->second / d->second);
+  }
+
+  std::map<std::string, double> mNsPerFrame;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+  for (bool oversample : {false, true})
+    for (bool noise : {true, false})
+    {
+      const std::string suffix =
+        std::string(oversample ? "OversampleOn" : "OversampleOff") + (noise ? "/Noise" : "/Silence");
+      benchmark::RegisterBenchmark(("Full/" + suffix).c_str(), BM_Full, oversample, noise);
+      benchmark::RegisterBenchmark(("Kernel/" + suffix).c_str(), BM_Kernel, oversample, noise);
+    }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv))
+    return 1;
+  RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  reporter.PrintRatios();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,142 @@
+#include "dsp/HalfbandFir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace
+{
+HalfbandFir FreshFir()
+{
+  HalfbandFir fir;
+  fir.offset = 1e-15;
+  fir.Reset();
+  return fir;
+}
+
+double Tap(int k) { return kHalfbandCoefficients[k <= 64 ? k : 128 - k]; }
+
+// Zero-phase gain at f cycles per sample of the running rate.
+double ZeroPhaseGain(double f)
+{
+  double h = Tap(64);
+  for (int k = 0; k < 64; ++k)
+    h += 2.0 * Tap(k) * std::cos(2.0 * M_PI * f * (64 - k));
+  return h;
+}
+
+TEST(HalfbandFir, ImpulseGivesTheTaps)
+{
+  HalfbandFir fir = FreshFir();
+  for (int n = 0; n < 129; ++n)
+  {
+    const double y = fir.Process(n == 0 ? 1.0 : 0.0);
+    EXPECT_NEAR(y, Tap(n), 2e-15) << n;
+  }
+  EXPECT_NEAR(Tap(64), 0.5, 0.0);
+  for (int n = 0; n < 10; ++n)
+    EXPECT_LT(std::fabs(fir.Process(0.0)), 1.1e-15);
+}
+
+struct GainRow
+{
+  double f;
+  double expected;
+  double tolerance;
+};
+
+class HalfbandGain : public testing::TestWithParam<GainRow>
+{
+};
+
+TEST_P(HalfbandGain, AtNamedFrequency)
+{
+  EXPECT_NEAR(ZeroPhaseGain(GetParam().f), GetParam().expected, GetParam().tolerance);
+}
+
+INSTANTIATE_TEST_SUITE_P(Frequencies, HalfbandGain,
+                         testing::Values(GainRow{0.0, 0.999994, 1e-12}, GainRow{0.25, 0.5, 1e-15},
+                                         GainRow{0.5, 0.000006, 1e-12},
+                                         GainRow{0.2335, std::pow(10.0, -0.1 / 20), 2e-4},
+                                         GainRow{0.2457, std::pow(10.0, -3.0 / 20), 2e-3},
+                                         GainRow{0.1, 1.0, 1.6e-5}, GainRow{0.3, 0.0, 8.5e-6},
+                                         GainRow{0.28, 0.0, 1.55e-5}));
+
+TEST(HalfbandFir, ZeroInputCarriesOnlyTheOffset)
+{
+  HalfbandFir fir = FreshFir();
+  for (int n = 0; n < 140; ++n)
+  {
+    const double y = fir.Process(0.0);
+    if (n == 0)
+    {
+      EXPECT_EQ(y, 1e-15);
+    }
+    if (n < 129)
+      EXPECT_NEAR(y, n % 2 ? -1e-15 : 1e-15, 2.6e-16) << n;
+    else
+      EXPECT_NEAR(y, -0.999994 * fir.offset, 1e-30) << n;
+  }
+  EXPECT_EQ(fir.offset, 1e-15); // even number of calls
+  fir.Process(0.0);
+  EXPECT_EQ(fir.offset, -1e-15);
+}
+
+TEST(HalfbandFir, SettlesAtDcQuarterRateAndNyquist)
+{
+  struct Row
+  {
+    double (*signal)(int);
+    double amplitude;
+  };
+  const Row rows[] = {{[](int) { return 1.0; }, 0.999994},
+                      {[](int n) { return std::cos(M_PI * n / 2); }, 0.5},
+                      {[](int n) { return n % 2 ? -1.0 : 1.0; }, 0.000006}};
+  for (const Row& row : rows)
+  {
+    HalfbandFir fir = FreshFir();
+    double peak = 0.0;
+    for (int n = 0; n < 400; ++n)
+    {
+      const double y = fir.Process(row.signal(n));
+      if (n >= 200)
+        peak = std::max(peak, std::fabs(y));
+    }
+    EXPECT_NEAR(peak, row.amplitude, 1e-9);
+  }
+}
+
+TEST(HalfbandFir, ResetClearsHistoryButKeepsTheOffsetSign)
+{
+  HalfbandFir fir = FreshFir();
+  for (int n = 0; n < 37; ++n)
+    fir.Process(0.3 * n);
+  const double offset = fir.offset;
+  fir.Reset();
+  EXPECT_EQ(fir.offset, offset);
+  const double y = fir.Process(0.0);
+  EXPECT_EQ(fir.offset, -offset);
+  EXPECT_EQ(y, -fir.offset);
+}
+
+TEST(HalfbandFir, NonFiniteInputSpoilsExactly129Outputs)
+{
+  for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
+  {
+    HalfbandFir fir = FreshFir();
+    for (int n = 0; n < 10; ++n)
+      fir.Process(0.1);
+    int nonFinite = 0;
+    EXPECT_FALSE(std::isfinite(fir.Process(bad)));
+    ++nonFinite;
+    for (int n = 0; n < 200; ++n)
+      if (!std::isfinite(fir.Process(0.1)))
+      {
+        EXPECT_EQ(nonFinite, n + 1) << "non-finite outputs must be consecutive";
+        ++nonFinite;
+      }
+    EXPECT_EQ(nonFinite, 129);
+  }
+}
+} // namespace

@@ -1,0 +1,159 @@
+#include "dsp/MatchedLowpass.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/dsp/Response.h"
+
+namespace
+{
+constexpr float kCornerHz = 19100.0f;
+constexpr float kQ = 0.7f;
+
+struct DesignRow
+{
+  float sampleRateHz;
+  double g1;
+  double b0, b1, b2, a1, a2;
+};
+
+class MatchedLowpassDesign : public testing::TestWithParam<DesignRow>
+{
+};
+
+TEST_P(MatchedLowpassDesign, CoefficientsAndGainsAtDcAndNyquist)
+{
+  const DesignRow& r = GetParam();
+  MatchedLowpass lp{};
+  lp.Design(kCornerHz, kQ, r.sampleRateHz);
+  EXPECT_NEAR(lp.b0, r.b0, 1e-5);
+  EXPECT_NEAR(lp.b1, r.b1, 1e-5);
+  EXPECT_NEAR(lp.b2, r.b2, 1e-6);
+  EXPECT_NEAR(lp.a1, r.a1, 1e-5);
+  EXPECT_NEAR(lp.a2, r.a2, 1e-5);
+  EXPECT_NEAR(Magnitude(lp, 0.0), 1.0, 1e-6);
+  EXPECT_NEAR(Magnitude(lp, 0.5), r.g1, 1e-5);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, MatchedLowpassDesign,
+                         testing::Values(DesignRow{48000.0f, 0.53019, 0.83434, 0.40258, -0.018324, 0.21940, -0.00081},
+                                         DesignRow{96000.0f, 0.15590, 0.47387, 0.19351, -0.023383, -0.50219,
+                                                   0.14619}));
+
+TEST(MatchedLowpass, SettlesToDcAndToNyquistGain)
+{
+  MatchedLowpass lp{};
+  lp.Design(kCornerHz, kQ, 48000.0f);
+  lp.Reset();
+  float y = 0.0f;
+  for (int i = 0; i < 200; ++i)
+    y = lp.Process(0.25f);
+  EXPECT_NEAR(y, 0.25f, 1e-6);
+  lp.Reset();
+  for (int i = 0; i < 200; ++i)
+    y = lp.Process(i % 2 ? -1.0f : 1.0f);
+  EXPECT_NEAR(std::fabs(y), 0.53019, 1e-4);
+}
+
+struct FlushRow
+{
+  float input;
+  float expected;
+};
+
+class MatchedLowpassFlush : public testing::TestWithParam<FlushRow>
+{
+};
+
+TEST_P(MatchedLowpassFlush, TinyResultsBecomePositiveZero)
+{
+  MatchedLowpass lp{};
+  lp.b0 = 1.0f; // pass-through: the result is the input
+  const float y = lp.Process(GetParam().input);
+  EXPECT_EQ(y, GetParam().expected);
+  EXPECT_EQ(std::signbit(y), std::signbit(GetParam().expected));
+  EXPECT_EQ(lp.y1, y);
+  EXPECT_EQ(lp.x1, GetParam().input);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MatchedLowpassFlush,
+                         testing::Values(FlushRow{1e-39f, 0.0f}, FlushRow{-1e-39f, 0.0f},
+                                         FlushRow{0x1p-126f, 0.0f}, FlushRow{-0x1p-126f, 0.0f},
+                                         FlushRow{1.2e-38f, 1.2e-38f}, FlushRow{-1.2e-38f, -1.2e-38f},
+                                         FlushRow{INFINITY, INFINITY}));
+
+TEST(MatchedLowpass, ResetAndRedesignTouchOnlyWhatTheyOwn)
+{
+  MatchedLowpass lp{};
+  lp.Design(kCornerHz, kQ, 96000.0f);
+  lp.Process(0.5f);
+  lp.Process(-0.25f);
+  const MatchedLowpass before = lp;
+  lp.Design(kCornerHz, kQ, 48000.0f);
+  EXPECT_EQ(lp.x1, before.x1);
+  EXPECT_EQ(lp.x2, before.x2);
+  EXPECT_EQ(lp.y1, before.y1);
+  EXPECT_EQ(lp.y2, before.y2);
+  const float b0 = lp.b0;
+  lp.Reset();
+  EXPECT_EQ(lp.x1, 0.0f);
+  EXPECT_EQ(lp.y2, 0.0f);
+  EXPECT_EQ(lp.Process(1.0f), b0);
+}
+
+TEST(MatchedLowpass, ResonantBranchIsAStableLowpass)
+{
+  MatchedLowpass lp{};
+  lp.Design(5000.0f, 2.0f, 48000.0f);
+  EXPECT_NEAR(Magnitude(lp, 0.0), 1.0, 1e-5);
+  EXPECT_GT(Magnitude(lp, 5000.0 / 48000), 1.5); // resonant peak near the corner
+  EXPECT_LT(std::fabs(lp.a2), 1.0f);
+}
+
+// The corner that the processing uses at a sample rate: unchanged where the design is sound, else
+// the highest sound one.
+struct CornerRow
+{
+  float sampleRateHz;
+  bool plainDesignSound;
+};
+
+class MatchedLowpassCorner : public testing::TestWithParam<CornerRow>
+{
+};
+
+TEST_P(MatchedLowpassCorner, HighestSoundCorner)
+{
+  const float fs = GetParam().sampleRateHz;
+  EXPECT_EQ(IsSoundMatchedLowpass(kCornerHz, kQ, fs), GetParam().plainDesignSound);
+  const float corner = HighestSoundCornerHz(kCornerHz, kQ, fs);
+  if (GetParam().plainDesignSound)
+  {
+    EXPECT_EQ(corner, kCornerHz);
+    return;
+  }
+  ASSERT_GT(corner, fs / 16);
+  EXPECT_LT(corner, 0.5f * fs);
+  EXPECT_TRUE(IsSoundMatchedLowpass(corner, kQ, fs));
+  EXPECT_FALSE(IsSoundMatchedLowpass(std::nextafter(corner, INFINITY), kQ, fs));
+  MatchedLowpass lp{};
+  lp.Design(corner, kQ, fs);
+  EXPECT_NEAR(Magnitude(lp, 0.0), 1.0, 1e-5);
+  EXPECT_LT(Magnitude(lp, 0.5), 1.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Rates, MatchedLowpassCorner,
+                         testing::Values(CornerRow{8000.0f, false}, CornerRow{22050.0f, false},
+                                         CornerRow{32000.0f, false}, CornerRow{38200.0f, false},
+                                         CornerRow{43000.0f, false}, CornerRow{44100.0f, true},
+                                         CornerRow{48000.0f, true}, CornerRow{96000.0f, true},
+                                         CornerRow{192000.0f, true}));
+
+TEST(MatchedLowpass, NoSoundCornerWhenTheRateIsMeaningless)
+{
+  EXPECT_EQ(HighestSoundCornerHz(kCornerHz, kQ, NAN), 0.0f);
+  EXPECT_EQ(HighestSoundCornerHz(kCornerHz, kQ, 0.0f), 0.0f);
+  EXPECT_EQ(HighestSoundCornerHz(kCornerHz, kQ, -48000.0f), 0.0f);
+}
+} // namespace
