@@ -54,9 +54,12 @@ constexpr AAX_CProcPtrID kAAX_ProcPtrID_Create_EffectGUI = 1;
 // kAAX_ProcPtrID_Create_EffectGUI; null when nothing was made.
 using AAX_CProcPtr = void* (*)();
 
-// Index of a field in an algorithm's context record: the record is an array of pointer-sized fields.
+// A field of an algorithm's per-instance context record: its byte offset in the record. The
+// component description tells the host what to write into each field before a render call.
 using AAX_CFieldIndex = int32_t;
-#define AAX_FIELD_INDEX(Record, member) AAX_CFieldIndex(offsetof(Record, member) / sizeof(void*))
+#define AAX_FIELD_INDEX(Record, member) AAX_CFieldIndex(offsetof(Record, member))
+// For a node that the render procedure does not read.
+constexpr AAX_CFieldIndex kAAX_FieldIndexNone = -1;
 
 // The native render procedure of an algorithm component: called with the context records of every
 // instance to be rendered, [instancesBegin, instancesEnd).

@@ -12,8 +12,8 @@ namespace iplug
 constexpr int32_t kMaxAuxOutputStems = 32;
 constexpr AAX_CTypeID kAAXNoTypeId = FourCharCode("none");
 
-// What one algorithm component declares. Fields past mLatencyContribution have no description in
-// this wrapper beyond their defaults; DescribeAlgorithm refuses other values.
+// What one algorithm component declares. The render record has no MIDI fields: DescribeAlgorithm
+// refuses MIDI nodes, and values other than the defaults in the fields past mLatencyContribution.
 struct AlgorithmSetupInfo
 {
   bool mWantsMidiIn = false;
