@@ -1,0 +1,35 @@
+#include "core/Tulvo.h"
+
+#include "core/ParamSettings.h"
+#include "core/Params.h"
+#include "core/PluginConfig.h"
+
+// The base is built from the configuration (the parameter objects, the preset slot, 48000 Hz, no
+// latency, the idle timer); mProcessor's constructor then sets up the smoothers, the offset, the
+// half-band filters, the settings at their start values and the ten Biquad records.
+Tulvo::Tulvo(const iplug::CreationInfo& info) : iplug::IPlugAAX(info, MakePluginConfig())
+{
+  SetUpParams(*this);
+
+  // Editor function objects: installed here once the editor exists (factory, then layout).
+}
+
+Tulvo::~Tulvo() = default;
+
+void Tulvo::OnParamChange(int32_t paramIdx)
+{
+  const iplug::IParam* param = ParamAt(paramIdx);
+  if (param == nullptr || paramIdx >= kParamCount) return;
+  std::lock_guard<std::mutex> lock(mParamChangeMutex);
+  ApplyParamToSettings(paramIdx, param->ParamValue(), mProcessor);
+}
+
+void Tulvo::ProcessAudioBlock(const double* const* inputs, double* const* outputs, int32_t nFrames) noexcept
+{
+  mProcessor.ProcessAudioBlock(mProcessorHost, inputs, outputs, nFrames);
+}
+
+void Tulvo::ResetProcessing() noexcept
+{
+  mProcessor.ResetProcessing();
+}
