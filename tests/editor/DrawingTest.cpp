@@ -1,0 +1,361 @@
+#include "platform/iplug/igraphics/CairoCanvas.h"
+
+#include <cairo.h>
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <dirent.h>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+using namespace iplug::igraphics;
+
+namespace
+{
+constexpr const char* kFontPath = "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
+
+std::vector<unsigned char> ReadFile(const std::string& path)
+{
+  std::ifstream in(path, std::ios::binary);
+  return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
+}
+
+unsigned Alpha(uint32_t argb) { return argb >> 24; }
+unsigned Red(uint32_t argb) { return (argb >> 16) & 0xFF; }
+unsigned Green(uint32_t argb) { return (argb >> 8) & 0xFF; }
+unsigned Blue(uint32_t argb) { return argb & 0xFF; }
+
+std::vector<unsigned char> EncodePng(cairo_surface_t* surface)
+{
+  std::vector<unsigned char> bytes;
+  cairo_surface_write_to_png_stream(
+    surface,
+    [](void* closure, const unsigned char* data, unsigned int length) {
+      auto* out = static_cast<std::vector<unsigned char>*>(closure);
+      out->insert(out->end(), data, data + length);
+      return CAIRO_STATUS_SUCCESS;
+    },
+    &bytes);
+  return bytes;
+}
+
+// A strip of three 8 x 6 pixel frames stacked top to bottom: opaque red, green, blue.
+std::shared_ptr<const APIBitmap> ThreeFrameStrip()
+{
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 8, 18);
+  cairo_t* cr = cairo_create(surface);
+  const double colours[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+  for (int i = 0; i < 3; ++i)
+  {
+    cairo_set_source_rgb(cr, colours[i][0], colours[i][1], colours[i][2]);
+    cairo_rectangle(cr, 0, 6 * i, 8, 6);
+    cairo_fill(cr);
+  }
+  cairo_destroy(cr);
+  const std::vector<unsigned char> png = EncodePng(surface);
+  cairo_surface_destroy(surface);
+  return APIBitmap::Decode(png.data(), png.size(), 2);
+}
+
+// The bounding box of pixels with any coverage, in pixels; empty when there are none.
+IRECT InkBounds(const CairoCanvas& canvas)
+{
+  int l = canvas.WidthPx(), t = canvas.HeightPx(), r = -1, b = -1;
+  for (int y = 0; y < canvas.HeightPx(); ++y)
+    for (int x = 0; x < canvas.WidthPx(); ++x)
+      if (Alpha(canvas.GetPixel(x, y)) != 0)
+      {
+        l = std::min(l, x);
+        t = std::min(t, y);
+        r = std::max(r, x + 1);
+        b = std::max(b, y + 1);
+      }
+  return r < 0 ? IRECT() : IRECT(float(l), float(t), float(r), float(b));
+}
+
+TEST(FrameForValue, NearestStepLimitedToTheStrip)
+{
+  const struct
+  {
+    double value;
+    int frames;
+    int frame;
+  } rows[] = {
+    {0.0, 11, 1},   {1.0, 11, 11},   {0.5, 11, 6},  {0.5, 101, 51}, {0.0, 101, 1}, {1.0, 101, 101},
+    {0.5, 5, 3},    {0.374, 5, 2},   {0.376, 5, 3}, {0.4999, 2, 1}, {0.5, 2, 2},   {1.0, 2, 2},
+    {-0.3, 5, 1},   {1.7, 5, 5},     {0.7, 1, 1},   {0.7, 0, 1},
+  };
+  for (const auto& row : rows)
+    EXPECT_EQ(FrameForValue(row.value, row.frames), row.frame) << row.value << " of " << row.frames;
+}
+
+TEST(APIBitmap, DecodesToPremultipliedPixelsAndRejectsOtherData)
+{
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 3, 2);
+  cairo_t* cr = cairo_create(surface);
+  cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+  cairo_set_source_rgba(cr, 1, 0.5, 0, 0.5);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  const std::vector<unsigned char> png = EncodePng(surface);
+  cairo_surface_destroy(surface);
+
+  const auto bitmap = APIBitmap::Decode(png.data(), png.size(), 2);
+  ASSERT_TRUE(bitmap);
+  EXPECT_EQ(bitmap->GetWidth(), 3);
+  EXPECT_EQ(bitmap->GetHeight(), 2);
+  EXPECT_EQ(bitmap->GetScale(), 2);
+  cairo_surface_flush(bitmap->GetSurface());
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, cairo_image_surface_get_data(bitmap->GetSurface()), 4);
+  EXPECT_NEAR(Alpha(pixel), 128, 1);
+  EXPECT_NEAR(Red(pixel), 128, 1);
+  EXPECT_NEAR(Green(pixel), 64, 1);
+  EXPECT_EQ(Blue(pixel), 0u);
+
+  const unsigned char junk[64] = {0x89, 'P', 'N', 'G'};
+  EXPECT_FALSE(APIBitmap::Decode(junk, sizeof junk, 2));
+  EXPECT_FALSE(APIBitmap::Decode(nullptr, 0, 2));
+  EXPECT_FALSE(APIBitmap::Decode(png.data(), png.size(), 0));
+}
+
+TEST(CairoCanvas, DrawsTheChosenFrameAtItsSizeCentredWithAlpha)
+{
+  const IBitmap strip(ThreeFrameStrip(), 3, false);
+  ASSERT_TRUE(strip.IsValid());
+  EXPECT_FLOAT_EQ(strip.FW(), 4.f);
+  EXPECT_FLOAT_EQ(strip.FH(), 3.f);
+
+  const struct
+  {
+    int frame;
+    float alpha;
+    unsigned r, g, b, a;
+  } rows[] = {
+    {1, 1.f, 255, 0, 0, 255}, {2, 1.f, 0, 255, 0, 255}, {3, 1.f, 0, 0, 255, 255},
+    {0, 1.f, 255, 0, 0, 255}, {9, 1.f, 0, 0, 255, 255}, {2, 0.5f, 0, 128, 0, 128},
+  };
+  for (const auto& row : rows)
+  {
+    SCOPED_TRACE(row.frame);
+    // Scale 2: each image pixel (at resolution 2) covers one surface pixel; the frame is 8 x 6 pixels,
+    // centred in a 10 x 10 unit rectangle at (2, 2): pixels (10, 11) to (18, 17).
+    CairoCanvas canvas(40, 40);
+    canvas.SetDrawScale(2.f);
+    canvas.DrawBitmap(strip, IRECT(2, 2, 12, 12), row.frame, row.alpha);
+    const uint32_t centre = canvas.GetPixel(14, 14);
+    EXPECT_NEAR(Red(centre), row.r, 1);
+    EXPECT_NEAR(Green(centre), row.g, 1);
+    EXPECT_NEAR(Blue(centre), row.b, 1);
+    EXPECT_NEAR(Alpha(centre), row.a, 1);
+    EXPECT_EQ(InkBounds(canvas), IRECT(10, 11, 18, 17)) << "no bleeding from the neighbouring frames";
+  }
+}
+
+TEST(CairoCanvas, ShapesCoverTheirScaledArea)
+{
+  CairoCanvas canvas(60, 60);
+  canvas.SetDrawScale(2.f);
+  canvas.FillRect(IColor(255, 255, 0, 0), IRECT(1, 1, 5, 4));
+  EXPECT_EQ(InkBounds(canvas), IRECT(2, 2, 10, 8));
+
+  canvas.Clear(IColor(0, 0, 0, 0));
+  canvas.FillRoundRect(IColor(255, 0, 0, 255), IRECT(0, 0, 20, 20), 5.f, 0.5f);
+  EXPECT_EQ(Alpha(canvas.GetPixel(0, 0)), 0u) << "the corner is rounded off";
+  EXPECT_NEAR(Alpha(canvas.GetPixel(20, 20)), 128, 1);
+  EXPECT_NEAR(Blue(canvas.GetPixel(20, 20)), 128, 1);
+
+  canvas.Clear(IColor(0, 0, 0, 0));
+  canvas.FillTriangle(IColor(255, 0, 0, 0), 0, 0, 20, 0, 0, 20);
+  EXPECT_EQ(Alpha(canvas.GetPixel(5, 5)), 255u);
+  EXPECT_EQ(Alpha(canvas.GetPixel(35, 35)), 0u);
+
+  canvas.Clear(IColor(0, 0, 0, 0));
+  canvas.DrawRect(IColor(255, 0, 0, 0), IRECT(5, 5, 25, 25), 1.f);
+  EXPECT_GT(Alpha(canvas.GetPixel(10, 20)), 0u);
+  EXPECT_EQ(Alpha(canvas.GetPixel(30, 30)), 0u) << "a stroked rectangle is hollow";
+}
+
+class CanvasText : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    const std::vector<unsigned char> font = ReadFile(kFontPath);
+    ASSERT_TRUE(mCanvas.LoadFont("Roboto-Regular", font.data(), font.size()));
+  }
+
+  CairoCanvas mCanvas{200, 100};
+  IText mStyle; // the default style: Roboto-Regular 14, black, centred
+};
+
+TEST_F(CanvasText, MeasuresInEditorUnitsAtAnyDrawScale)
+{
+  const IRECT narrow = mCanvas.MeasureText(mStyle, "0dB");
+  const IRECT wide = mCanvas.MeasureText(mStyle, "OS - OFF");
+  EXPECT_GT(narrow.W(), 15.f);
+  EXPECT_LT(narrow.W(), 35.f);
+  EXPECT_GT(wide.W(), narrow.W());
+  EXPECT_LT(wide.W(), 70.f);
+  EXPECT_NEAR(wide.H(), 14.f * 1.17f, 1.f);
+  mCanvas.SetDrawScale(2.f);
+  EXPECT_EQ(mCanvas.MeasureText(mStyle, "OS - OFF"), wide);
+  IText big = mStyle;
+  big.mSize = 28.f;
+  EXPECT_NEAR(mCanvas.MeasureText(big, "OS - OFF").W(), 2.f * wide.W(), 0.01f);
+  EXPECT_EQ(mCanvas.MeasureText(mStyle, ""), IRECT(0, 0, 0, mCanvas.MeasureText(mStyle, "x").H()));
+}
+
+TEST_F(CanvasText, DrawsCentredInItsBoundsInTheStyleColour)
+{
+  for (float scale : {0.5f, 1.f, 2.f})
+  {
+    SCOPED_TRACE(scale);
+    mCanvas.SetDrawScale(scale);
+    mCanvas.Clear(IColor(0, 0, 0, 0));
+    const IRECT bounds(10, 5, 90, 45);
+    mCanvas.DrawText(mStyle, "OS - ON", bounds);
+    const IRECT ink = InkBounds(mCanvas);
+    ASSERT_FALSE(ink.Empty());
+    const IRECT measured = mCanvas.MeasureText(mStyle, "OS - ON");
+    EXPECT_NEAR(ink.MW(), bounds.MW() * scale, 1.5f);
+    EXPECT_NEAR(ink.W(), measured.W() * scale, 2.f + 0.1f * measured.W() * scale);
+    EXPECT_NEAR(ink.MH(), bounds.MH() * scale, 2.f * scale + 1.f);
+    EXPECT_LT(ink.H(), measured.H() * scale + 1.f);
+    unsigned strongest = 0;
+    for (int y = int(ink.T); y < int(ink.B); ++y)
+      for (int x = int(ink.L); x < int(ink.R); ++x)
+      {
+        const uint32_t p = mCanvas.GetPixel(x, y);
+        EXPECT_EQ(p & 0x00FFFFFFu, 0u) << "black text";
+        strongest = std::max(strongest, Alpha(p));
+      }
+    EXPECT_GE(strongest, scale < 1.f ? 160u : 255u);
+  }
+}
+
+TEST_F(CanvasText, AlignsAndFadesAndSkipsUnknownFonts)
+{
+  const IRECT bounds(0, 0, 200, 100);
+  IText left = mStyle;
+  left.mAlign = EAlign::Near;
+  left.mVAlign = EVAlign::Top;
+  mCanvas.DrawText(left, "Tulvo", bounds);
+  const IRECT nearInk = InkBounds(mCanvas);
+  EXPECT_LT(nearInk.L, 3.f);
+  EXPECT_LT(nearInk.T, 5.f);
+
+  mCanvas.Clear(IColor(0, 0, 0, 0));
+  IText right = mStyle;
+  right.mAlign = EAlign::Far;
+  right.mVAlign = EVAlign::Bottom;
+  mCanvas.DrawText(right, "Tulvo", bounds);
+  const IRECT farInk = InkBounds(mCanvas);
+  EXPECT_GT(farInk.R, 197.f);
+  EXPECT_GT(farInk.B, 95.f);
+
+  mCanvas.Clear(IColor(0, 0, 0, 0));
+  mCanvas.DrawText(mStyle, "Tulvo", bounds, 0.f);
+  EXPECT_TRUE(InkBounds(mCanvas).Empty());
+
+  IText missing = mStyle;
+  missing.mFont = "Roboto-Bold";
+  mCanvas.DrawText(missing, "Tulvo", bounds);
+  EXPECT_TRUE(InkBounds(mCanvas).Empty());
+  EXPECT_TRUE(mCanvas.MeasureText(missing, "Tulvo").Empty());
+  const unsigned char junk[32] = {};
+  EXPECT_FALSE(mCanvas.LoadFont("Junk", junk, sizeof junk));
+  EXPECT_FALSE(mCanvas.HasFont("Junk"));
+}
+
+class PngWriting : public testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    char pattern[] = "/tmp/tulvo-png-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    mFolder = pattern;
+  }
+  void TearDown() override
+  {
+    for (const std::string& name : Entries())
+      std::remove((mFolder + "/" + name).c_str());
+    rmdir((mFolder + "/taken").c_str());
+    rmdir(mFolder.c_str());
+  }
+  std::set<std::string> Entries() const
+  {
+    std::set<std::string> names;
+    if (DIR* dir = opendir(mFolder.c_str()))
+    {
+      while (dirent* entry = readdir(dir))
+        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+          names.insert(entry->d_name);
+      closedir(dir);
+    }
+    return names;
+  }
+
+  std::string mFolder;
+};
+
+TEST_F(PngWriting, WritesAPngThatDecodesToTheSurface)
+{
+  CairoCanvas canvas(30, 20);
+  canvas.FillRect(IColor(255, 10, 200, 30), IRECT(0, 0, 30, 20));
+  std::string error;
+  ASSERT_TRUE(canvas.WritePng(mFolder + "/out.png", &error)) << error;
+  EXPECT_EQ(Entries(), std::set<std::string>{"out.png"});
+  const std::vector<unsigned char> bytes = ReadFile(mFolder + "/out.png");
+  const auto decoded = APIBitmap::Decode(bytes.data(), bytes.size(), 1);
+  ASSERT_TRUE(decoded);
+  EXPECT_EQ(decoded->GetWidth(), 30);
+  EXPECT_EQ(decoded->GetHeight(), 20);
+  struct stat info{};
+  ASSERT_EQ(stat((mFolder + "/out.png").c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0644u);
+}
+
+TEST_F(PngWriting, FailureLeavesNoFileBehind)
+{
+  CairoCanvas canvas(30, 20);
+  ASSERT_EQ(mkdir((mFolder + "/taken").c_str(), 0755), 0);
+  const std::string paths[] = {
+    mFolder + "/missing-folder/out.png", // cannot create the temporary file
+    mFolder + "/taken",                  // the final rename fails: a folder is in the way
+    "",
+  };
+  for (const std::string& path : paths)
+  {
+    SCOPED_TRACE(path);
+    std::string error;
+    EXPECT_FALSE(canvas.WritePng(path, &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_EQ(Entries(), std::set<std::string>{"taken"});
+  }
+}
+
+TEST(CairoCanvasSize, RejectsSurfacesWithoutPixelsAndKeepsFontsAcrossResizes)
+{
+  EXPECT_THROW(CairoCanvas(0, 10), std::runtime_error);
+  EXPECT_THROW(CairoCanvas(10, -1), std::runtime_error);
+  CairoCanvas canvas(10, 10);
+  const std::vector<unsigned char> font = ReadFile(kFontPath);
+  ASSERT_TRUE(canvas.LoadFont("Roboto-Regular", font.data(), font.size()));
+  canvas.FillRect(IColor(255, 0, 0, 0), IRECT(0, 0, 10, 10));
+  canvas.Resize(272, 1280);
+  EXPECT_EQ(canvas.WidthPx(), 272);
+  EXPECT_EQ(canvas.HeightPx(), 1280);
+  EXPECT_EQ(canvas.GetPixel(5, 5), 0u) << "a resized surface starts clear";
+  EXPECT_TRUE(canvas.HasFont("Roboto-Regular"));
+  EXPECT_THROW(canvas.Resize(0, 0), std::runtime_error);
+  EXPECT_EQ(canvas.WidthPx(), 272) << "a failed resize keeps the surface";
+}
+} // namespace
