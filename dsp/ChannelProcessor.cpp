@@ -191,11 +191,12 @@ void ChannelProcessor::ProcessFrames(const double* const* inputs, double* const*
       for (int32_t phase = 0;; ++phase)
       {
         // Zero stuffing; the doubling restores the level it halves.
-        const double uL = mUpsampleFirL.Process(phase == 0 ? xL : 0.0);
-        const double uR = mUpsampleFirR.Process(phase == 0 ? xR : 0.0);
+        double uL, uR, dL, dR;
+        HalfbandFir::ProcessPair(mUpsampleFirL, mUpsampleFirR, phase == 0 ? xL : 0.0, phase == 0 ? xR : 0.0, uL,
+                                 uR);
         const double g = mDriveGain.load(relaxed);
-        const double dL = mDownsampleFirL.Process(Saturate(2.0 * uL, g));
-        const double dR = mDownsampleFirR.Process(Saturate(2.0 * uR, g));
+        HalfbandFir::ProcessPair(mDownsampleFirL, mDownsampleFirR, Saturate(2.0 * uL, g), Saturate(2.0 * uR, g),
+                                 dL, dR);
         if (phase == 0)
         {
           keptL = dL;

@@ -29,17 +29,48 @@ struct HalfbandFir
   // output is bit-exact.
   double Process(double input) noexcept
   {
-    offset = -offset;
-    for (int i = kHalfbandTaps - 1; i > 0; --i)
-      delayLine[i] = delayLine[i - 1];
-    delayLine[0] = input + offset;
-    double acc = (delayLine[0] + delayLine[kHalfbandTaps - 1]) * kHalfbandCoefficients[0];
+    Push(input);
+    return Sum() - offset;
+  }
+
+  // Process on two blocks (left and right) at once: the same arithmetic for each, with the two
+  // sums interleaved so that their dependency chains overlap.
+  static void ProcessPair(HalfbandFir& l, HalfbandFir& r, double inputL, double inputR, double& outputL,
+                          double& outputR) noexcept
+  {
+    l.Push(inputL);
+    r.Push(inputR);
+    double accL = (l.delayLine[0] + l.delayLine[kHalfbandTaps - 1]) * kHalfbandCoefficients[0];
+    double accR = (r.delayLine[0] + r.delayLine[kHalfbandTaps - 1]) * kHalfbandCoefficients[0];
     for (int k = 1; k < 64; ++k)
-      acc = acc + (delayLine[k] + delayLine[kHalfbandTaps - 1 - k]) * kHalfbandCoefficients[k];
-    acc = acc + delayLine[64] * kHalfbandCoefficients[64];
-    return acc - offset;
+    {
+      accL = accL + (l.delayLine[k] + l.delayLine[kHalfbandTaps - 1 - k]) * kHalfbandCoefficients[k];
+      accR = accR + (r.delayLine[k] + r.delayLine[kHalfbandTaps - 1 - k]) * kHalfbandCoefficients[k];
+    }
+    accL = accL + l.delayLine[64] * kHalfbandCoefficients[64];
+    accR = accR + r.delayLine[64] * kHalfbandCoefficients[64];
+    outputL = accL - l.offset;
+    outputR = accR - r.offset;
   }
 
   // Clears the delay line; the offset keeps its sign.
   void Reset() noexcept;
+
+private:
+  // Flips the offset, shifts the line by one place and stores input + offset as the newest value.
+  void Push(double input) noexcept
+  {
+    offset = -offset;
+    for (int i = kHalfbandTaps - 1; i > 0; --i)
+      delayLine[i] = delayLine[i - 1];
+    delayLine[0] = input + offset;
+  }
+
+  double Sum() const noexcept
+  {
+    double acc = (delayLine[0] + delayLine[kHalfbandTaps - 1]) * kHalfbandCoefficients[0];
+    for (int k = 1; k < 64; ++k)
+      acc = acc + (delayLine[k] + delayLine[kHalfbandTaps - 1 - k]) * kHalfbandCoefficients[k];
+    return acc + delayLine[64] * kHalfbandCoefficients[64];
+  }
 };
