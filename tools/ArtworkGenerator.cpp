@@ -81,27 +81,50 @@ struct KnobScale
 const std::vector<KnobScale>& KnobScales()
 {
   static const std::vector<KnobScale> scales{
-    {"PRESENCE GAIN", "dB", kPresenceGainRect, {"0", "2", "4", "6", "8"}, kBronze},
-    {"PRESENCE FREQ", "kHz", kPresenceFreqRect, {"0.7", "1", "1.4", "2", "3"}, kBronze},
-    {"HIGH GAIN", "dB", kHighGainRect, {"-15", "-12", "-9", "-6", "-3", "0", "3", "6", "9", "12", "15"}, kSilver},
-    {"LOW GAIN", "dB", kLowGainRect, {"-15", "-12", "-9", "-6", "-3", "0", "3", "6", "9", "12", "15"}, kSilver},
+      {"PRESENCE GAIN", "dB", kPresenceGainRect, {"0", "2", "4", "6", "8"}, kBronze},
+      {"PRESENCE FREQ", "kHz", kPresenceFreqRect, {"0.7", "1", "1.4", "2", "3"}, kBronze},
+      {"HIGH GAIN",
+       "dB",
+       kHighGainRect,
+       {"-15", "-12", "-9", "-6", "-3", "0", "3", "6", "9", "12", "15"},
+       kSilver},
+      {"LOW GAIN",
+       "dB",
+       kLowGainRect,
+       {"-15", "-12", "-9", "-6", "-3", "0", "3", "6", "9", "12", "15"},
+       kSilver},
   };
   return scales;
 }
 
 // Angle in radians, clockwise from the top, for a normalised value.
-double PointerAngle(double normalized) { return (kStartDegrees + kSweepDegrees * normalized) * kPi / 180.0; }
-double PointX(double angle, double radius) { return std::sin(angle) * radius; }
-double PointY(double angle, double radius) { return -std::cos(angle) * radius; }
+double PointerAngle(double normalized)
+{
+  return (kStartDegrees + kSweepDegrees * normalized) * kPi / 180.0;
+}
+double PointX(double angle, double radius)
+{
+  return std::sin(angle) * radius;
+}
+double PointY(double angle, double radius)
+{
+  return -std::cos(angle) * radius;
+}
 
-void SetRgb(cairo_t* cr, const Rgb& c, double alpha = 1.0) { cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha); }
+void SetRgb(cairo_t* cr, const Rgb& c, double alpha = 1.0)
+{
+  cairo_set_source_rgba(cr, c.r, c.g, c.b, alpha);
+}
 
 Rgb Mix(const Rgb& a, const Rgb& b, double t)
 {
   return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t};
 }
 
-Rgb Scale(const Rgb& c, double f) { return {c.r * f, c.g * f, c.b * f}; }
+Rgb Scale(const Rgb& c, double f)
+{
+  return {c.r * f, c.g * f, c.b * f};
+}
 
 // A small fixed-seed generator, so every run writes the same pixels.
 struct Grain
@@ -124,19 +147,15 @@ struct Font
 
   bool Open(const char* path)
   {
-    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, path, 0, &face) != 0)
-      return false;
+    if (FT_Init_FreeType(&library) != 0 || FT_New_Face(library, path, 0, &face) != 0) return false;
     cairoFace = cairo_ft_font_face_create_for_ft_face(face, 0);
     return cairo_font_face_status(cairoFace) == CAIRO_STATUS_SUCCESS;
   }
   ~Font()
   {
-    if (cairoFace)
-      cairo_font_face_destroy(cairoFace);
-    if (face)
-      FT_Done_Face(face);
-    if (library)
-      FT_Done_FreeType(library);
+    if (cairoFace) cairo_font_face_destroy(cairoFace);
+    if (face) FT_Done_Face(face);
+    if (library) FT_Done_FreeType(library);
   }
 };
 
@@ -252,7 +271,7 @@ struct Surface
   cairo_t* cr;
 
   Surface(int widthPx, int heightPx)
-    : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, widthPx, heightPx)), cr(cairo_create(surface))
+      : surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, widthPx, heightPx)), cr(cairo_create(surface))
   {
     cairo_scale(cr, kPixelsPerUnit, kPixelsPerUnit);
   }
@@ -266,7 +285,8 @@ struct Surface
     cairo_surface_flush(surface);
     const cairo_status_t status = cairo_surface_write_to_png(surface, path.c_str());
     if (status != CAIRO_STATUS_SUCCESS)
-      std::fprintf(stderr, "tulvo-artwork: cannot write %s: %s\n", path.c_str(), cairo_status_to_string(status));
+      std::fprintf(stderr, "tulvo-artwork: cannot write %s: %s\n", path.c_str(),
+                   cairo_status_to_string(status));
     return status == CAIRO_STATUS_SUCCESS;
   }
 };
@@ -307,7 +327,8 @@ void DrawPanel(cairo_t* cr)
   cairo_restore(cr);
 
   // A light from above: a faint sheen on the upper half and darker edges.
-  cairo_pattern_t* sheen = cairo_pattern_create_radial(kEditorWidth * 0.35, -60, 20, kEditorWidth * 0.5, 120, 420);
+  cairo_pattern_t* sheen =
+      cairo_pattern_create_radial(kEditorWidth * 0.35, -60, 20, kEditorWidth * 0.5, 120, 420);
   cairo_pattern_add_color_stop_rgba(sheen, 0.0, 1, 1, 1, 0.07);
   cairo_pattern_add_color_stop_rgba(sheen, 1.0, 1, 1, 1, 0.0);
   cairo_set_source(cr, sheen);
@@ -367,7 +388,8 @@ void DrawKnobScale(cairo_t* cr, const KnobScale& scale)
   const double cy = scale.rect.MH();
 
   // A recessed well under the knob.
-  cairo_pattern_t* well = cairo_pattern_create_radial(cx, cy, kKnobSkirtRadius, cx, cy, kTickOuterRadius + 3.0);
+  cairo_pattern_t* well =
+      cairo_pattern_create_radial(cx, cy, kKnobSkirtRadius, cx, cy, kTickOuterRadius + 3.0);
   cairo_pattern_add_color_stop_rgba(well, 0.0, 0, 0, 0, 0.42);
   cairo_pattern_add_color_stop_rgba(well, 1.0, 0, 0, 0, 0.0);
   cairo_set_source(cr, well);
@@ -447,7 +469,8 @@ void MetalCap(cairo_t* cr, double cx, double cy, double r, const Rgb& metal)
   cairo_pattern_add_color_stop_rgb(base, 0.0, Mix(metal, {1, 1, 1}, 0.35).r, Mix(metal, {1, 1, 1}, 0.35).g,
                                    Mix(metal, {1, 1, 1}, 0.35).b);
   cairo_pattern_add_color_stop_rgb(base, 0.55, metal.r, metal.g, metal.b);
-  cairo_pattern_add_color_stop_rgb(base, 1.0, Scale(metal, 0.45).r, Scale(metal, 0.45).g, Scale(metal, 0.45).b);
+  cairo_pattern_add_color_stop_rgb(base, 1.0, Scale(metal, 0.45).r, Scale(metal, 0.45).g,
+                                   Scale(metal, 0.45).b);
   cairo_set_source(cr, base);
   Circle(cr, cx, cy, r);
   cairo_fill(cr);
@@ -492,7 +515,8 @@ void KnobBody(cairo_t* cr, double cx, double cy, double bodyR, double skirtR, do
   cairo_fill(cr);
   cairo_pattern_destroy(skirt);
 
-  cairo_pattern_t* body = cairo_pattern_create_radial(cx - bodyR * 0.4, cy - bodyR * 0.5, bodyR * 0.1, cx, cy, bodyR);
+  cairo_pattern_t* body =
+      cairo_pattern_create_radial(cx - bodyR * 0.4, cy - bodyR * 0.5, bodyR * 0.1, cx, cy, bodyR);
   cairo_pattern_add_color_stop_rgb(body, 0.0, 0.23, 0.23, 0.235);
   cairo_pattern_add_color_stop_rgb(body, 1.0, 0.075, 0.075, 0.08);
   cairo_set_source(cr, body);
@@ -506,7 +530,8 @@ void KnobBody(cairo_t* cr, double cx, double cy, double bodyR, double skirtR, do
     const double a = angle + 2.0 * kPi * i / grooves;
     // Grooves facing the light read lighter.
     const double lit = 0.5 + 0.5 * std::cos(a + 0.6);
-    cairo_set_source_rgba(cr, lit > 0.5 ? 1 : 0, lit > 0.5 ? 1 : 0, lit > 0.5 ? 1 : 0, 0.05 + 0.12 * std::abs(lit - 0.5));
+    cairo_set_source_rgba(cr, lit > 0.5 ? 1 : 0, lit > 0.5 ? 1 : 0, lit > 0.5 ? 1 : 0,
+                          0.05 + 0.12 * std::abs(lit - 0.5));
     cairo_move_to(cr, cx + PointX(a, bodyR * 0.86), cy + PointY(a, bodyR * 0.86));
     cairo_line_to(cr, cx + PointX(a, bodyR * 0.995), cy + PointY(a, bodyR * 0.995));
     cairo_stroke(cr);
@@ -655,7 +680,8 @@ void Button(cairo_t* cr, const Rect& rc, bool pressed)
   cairo_fill(cr);
 
   const double inset = pressed ? 1.5 : 1.0;
-  const Rect cap{rc.l + inset, rc.t + inset + (pressed ? 0.4 : 0.0), rc.r - inset, rc.b - inset + (pressed ? 0.4 : 0.0)};
+  const Rect cap{rc.l + inset, rc.t + inset + (pressed ? 0.4 : 0.0), rc.r - inset,
+                 rc.b - inset + (pressed ? 0.4 : 0.0)};
   if (!pressed)
   {
     RoundRect(cr, {cap.l, cap.t + 0.8, cap.r, cap.b + 0.8}, radius - 1.0);
@@ -737,7 +763,7 @@ int main(int argc, char** argv)
   }
   const std::string folder = argv[1];
   const char* fontPath =
-    argc == 3 ? argv[2] : "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
+      argc == 3 ? argv[2] : "/usr/share/fonts/truetype/roboto/unhinted/RobotoTTF/Roboto-Regular.ttf";
   Font font;
   if (!font.Open(fontPath))
   {

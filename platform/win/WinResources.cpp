@@ -10,21 +10,23 @@ namespace
 // static initialisation regardless of order. Each binary that links this file has its own list.
 constinit WinResourceTable* gFirstResourceTable = nullptr;
 
-char ToUpperAscii(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+char ToUpperAscii(char c)
+{
+  return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
+}
 
 bool EqualIgnoringCase(const char* a, const char* b)
 {
   for (; *a && *b; ++a, ++b)
   {
-    if (ToUpperAscii(*a) != ToUpperAscii(*b))
-      return false;
+    if (ToUpperAscii(*a) != ToUpperAscii(*b)) return false;
   }
   return *a == *b;
 }
 } // namespace
 
 WinResourceTable::WinResourceTable(const WinResourceEntry* entries, size_t count) noexcept
-  : mEntries(entries), mCount(count), mNext(gFirstResourceTable)
+    : mEntries(entries), mCount(count), mNext(gFirstResourceTable)
 {
   gFirstResourceTable = this;
 }
@@ -41,28 +43,24 @@ WinResourceTable::~WinResourceTable()
   }
 }
 
-const void* ModuleHandleOf(const void* address)
+HINSTANCE ModuleHandleOf(const void* address)
 {
   Dl_info info{};
-  if (address == nullptr || dladdr(address, &info) == 0)
-    return nullptr;
-  return info.dli_fbase;
+  if (address == nullptr || dladdr(address, &info) == 0) return nullptr;
+  return static_cast<HINSTANCE>(info.dli_fbase);
 }
 
-const void* MainProgramHandle()
+HINSTANCE MainProgramHandle()
 {
   // The program headers are mapped with the executable's first segment.
   return ModuleHandleOf(reinterpret_cast<const void*>(getauxval(AT_PHDR)));
 }
 
-bool FindModuleResource(const void* module, const char* name, const char* type, WinResourceData& out)
+bool FindModuleResource(HINSTANCE module, const char* name, const char* type, WinResourceData& out)
 {
-  if (name == nullptr || type == nullptr)
-    return false;
-  if (module == nullptr)
-    module = MainProgramHandle();
-  if (module == nullptr)
-    return false;
+  if (name == nullptr || type == nullptr) return false;
+  if (module == nullptr) module = MainProgramHandle();
+  if (module == nullptr) return false;
 
   for (const WinResourceTable* table = gFirstResourceTable; table; table = table->mNext)
   {

@@ -1,6 +1,8 @@
 // Stand-in for the Windows resource loader: data embedded in a module, found under that module's handle.
 #pragma once
 
+#include "platform/win/Windows.h"
+
 #include <cstddef>
 
 // One embedded resource. Names and types are compared without regard to ASCII case, as the Windows
@@ -39,11 +41,11 @@ struct WinResourceData
 
 // The handle of the module (executable or shared object) that contains `address`: its load address.
 // Null when the address lies in no loaded module.
-const void* ModuleHandleOf(const void* address);
+HINSTANCE ModuleHandleOf(const void* address);
 
 // The handle of the host executable, which a null module handle stands for.
-const void* MainProgramHandle();
+HINSTANCE MainProgramHandle();
 
 // Finds the resource `name` of `type` among the resources held by `module`; a null `module` means the
 // host executable. Returns false, with `out` untouched, when that module holds no such resource.
-bool FindModuleResource(const void* module, const char* name, const char* type, WinResourceData& out);
+bool FindModuleResource(HINSTANCE module, const char* name, const char* type, WinResourceData& out);

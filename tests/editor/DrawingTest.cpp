@@ -26,22 +26,35 @@ std::vector<unsigned char> ReadFile(const std::string& path)
   return std::vector<unsigned char>(std::istreambuf_iterator<char>(in), {});
 }
 
-unsigned Alpha(uint32_t argb) { return argb >> 24; }
-unsigned Red(uint32_t argb) { return (argb >> 16) & 0xFF; }
-unsigned Green(uint32_t argb) { return (argb >> 8) & 0xFF; }
-unsigned Blue(uint32_t argb) { return argb & 0xFF; }
+unsigned Alpha(uint32_t argb)
+{
+  return argb >> 24;
+}
+unsigned Red(uint32_t argb)
+{
+  return (argb >> 16) & 0xFF;
+}
+unsigned Green(uint32_t argb)
+{
+  return (argb >> 8) & 0xFF;
+}
+unsigned Blue(uint32_t argb)
+{
+  return argb & 0xFF;
+}
 
 std::vector<unsigned char> EncodePng(cairo_surface_t* surface)
 {
   std::vector<unsigned char> bytes;
   cairo_surface_write_to_png_stream(
-    surface,
-    [](void* closure, const unsigned char* data, unsigned int length) {
-      auto* out = static_cast<std::vector<unsigned char>*>(closure);
-      out->insert(out->end(), data, data + length);
-      return CAIRO_STATUS_SUCCESS;
-    },
-    &bytes);
+      surface,
+      [](void* closure, const unsigned char* data, unsigned int length)
+      {
+        auto* out = static_cast<std::vector<unsigned char>*>(closure);
+        out->insert(out->end(), data, data + length);
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &bytes);
   return bytes;
 }
 
@@ -87,9 +100,9 @@ TEST(FrameForValue, NearestStepLimitedToTheStrip)
     int frames;
     int frame;
   } rows[] = {
-    {0.0, 11, 1},   {1.0, 11, 11},   {0.5, 11, 6},  {0.5, 101, 51}, {0.0, 101, 1}, {1.0, 101, 101},
-    {0.5, 5, 3},    {0.374, 5, 2},   {0.376, 5, 3}, {0.4999, 2, 1}, {0.5, 2, 2},   {1.0, 2, 2},
-    {-0.3, 5, 1},   {1.7, 5, 5},     {0.7, 1, 1},   {0.7, 0, 1},
+      {0.0, 11, 1}, {1.0, 11, 11}, {0.5, 11, 6},  {0.5, 101, 51}, {0.0, 101, 1}, {1.0, 101, 101},
+      {0.5, 5, 3},  {0.374, 5, 2}, {0.376, 5, 3}, {0.4999, 2, 1}, {0.5, 2, 2},   {1.0, 2, 2},
+      {-0.3, 5, 1}, {1.7, 5, 5},   {0.7, 1, 1},   {0.7, 0, 1},
   };
   for (const auto& row : rows)
     EXPECT_EQ(FrameForValue(row.value, row.frames), row.frame) << row.value << " of " << row.frames;
@@ -138,8 +151,8 @@ TEST(CairoCanvas, DrawsTheChosenFrameAtItsSizeCentredWithAlpha)
     float alpha;
     unsigned r, g, b, a;
   } rows[] = {
-    {1, 1.f, 255, 0, 0, 255}, {2, 1.f, 0, 255, 0, 255}, {3, 1.f, 0, 0, 255, 255},
-    {0, 1.f, 255, 0, 0, 255}, {9, 1.f, 0, 0, 255, 255}, {2, 0.5f, 0, 128, 0, 128},
+      {1, 1.f, 255, 0, 0, 255}, {2, 1.f, 0, 255, 0, 255}, {3, 1.f, 0, 0, 255, 255},
+      {0, 1.f, 255, 0, 0, 255}, {9, 1.f, 0, 0, 255, 255}, {2, 0.5f, 0, 128, 0, 128},
   };
   for (const auto& row : rows)
   {
@@ -318,7 +331,9 @@ TEST_F(PngWriting, WritesAPngThatDecodesToTheSurface)
   ASSERT_TRUE(decoded);
   EXPECT_EQ(decoded->GetWidth(), 30);
   EXPECT_EQ(decoded->GetHeight(), 20);
-  struct stat info{};
+  struct stat info
+  {
+  };
   ASSERT_EQ(stat((mFolder + "/out.png").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
@@ -328,9 +343,9 @@ TEST_F(PngWriting, FailureLeavesNoFileBehind)
   CairoCanvas canvas(30, 20);
   ASSERT_EQ(mkdir((mFolder + "/taken").c_str(), 0755), 0);
   const std::string paths[] = {
-    mFolder + "/missing-folder/out.png", // cannot create the temporary file
-    mFolder + "/taken",                  // the final rename fails: a folder is in the way
-    "",
+      mFolder + "/missing-folder/out.png", // cannot create the temporary file
+      mFolder + "/taken",                  // the final rename fails: a folder is in the way
+      "",
   };
   for (const std::string& path : paths)
   {

@@ -23,11 +23,11 @@ struct ResourceRow
 };
 
 const ResourceRow kModuleResources[] = {
-  {"BG@2X.PNG", "PNG"},  {"BKNOB@2X.PNG", "PNG"}, {"SKNOB@2X.PNG", "PNG"},        {"BY@2X.PNG", "PNG"},
-  {"OVER@2X.PNG", "PNG"}, {"DRV@2X.PNG", "PNG"},   {"ROBOTO-REGULAR.TTF", "TTF"},
+    {"BG@2X.PNG", "PNG"},   {"BKNOB@2X.PNG", "PNG"}, {"SKNOB@2X.PNG", "PNG"},       {"BY@2X.PNG", "PNG"},
+    {"OVER@2X.PNG", "PNG"}, {"DRV@2X.PNG", "PNG"},   {"ROBOTO-REGULAR.TTF", "TTF"},
 };
 
-bool FindInModule(const void* module, const char* name, const char* type)
+bool FindInModule(HINSTANCE module, const char* name, const char* type)
 {
   const unsigned char* data = nullptr;
   size_t size = 0;
@@ -36,13 +36,13 @@ bool FindInModule(const void* module, const char* name, const char* type)
 
 TEST(ModuleResources, FoundOnlyUnderTheHandleOfTheModuleThatHoldsThem)
 {
-  const void* module = TestModuleHandle();
+  const HINSTANCE module = TestModuleHandle();
   ASSERT_NE(module, nullptr);
-  const void* program = MainProgramHandle();
+  const HINSTANCE program = MainProgramHandle();
   ASSERT_NE(program, nullptr);
   ASSERT_NE(program, module);
   int dummy = 0;
-  const void* foreign = &dummy; // an address, not a module's load address
+  const auto foreign = reinterpret_cast<HINSTANCE>(&dummy); // an address, not a load address
 
   for (const ResourceRow& row : kModuleResources)
   {
@@ -63,7 +63,7 @@ TEST(ModuleResources, FoundOnlyUnderTheHandleOfTheModuleThatHoldsThem)
 
 TEST(ModuleResources, NamesAndTypesMatchWithoutCaseButNotAcrossTypes)
 {
-  const void* module = TestModuleHandle();
+  const HINSTANCE module = TestModuleHandle();
   EXPECT_TRUE(FindInModule(module, "bg@2x.png", "png"));
   EXPECT_TRUE(FindInModule(module, "Roboto-Regular.ttf", "TTF"));
   EXPECT_FALSE(FindInModule(module, "BG@2X.PNG", "TTF"));
@@ -97,9 +97,9 @@ struct StripRow
 };
 
 const StripRow kStrips[] = {
-  {"BG.png", 1, 272, 1280, 136.f, 640.f}, {"BY.png", 2, 80, 96, 40.f, 24.f},
-  {"BKNOB.png", 11, 208, 2288, 104.f, 104.f}, {"SKNOB.png", 5, 208, 1040, 104.f, 104.f},
-  {"OVER.png", 2, 48, 96, 24.f, 24.f},      {"DRV.png", 101, 50, 5050, 25.f, 25.f},
+    {"BG.png", 1, 272, 1280, 136.f, 640.f},     {"BY.png", 2, 80, 96, 40.f, 24.f},
+    {"BKNOB.png", 11, 208, 2288, 104.f, 104.f}, {"SKNOB.png", 5, 208, 1040, 104.f, 104.f},
+    {"OVER.png", 2, 48, 96, 24.f, 24.f},        {"DRV.png", 101, 50, 5050, 25.f, 25.f},
 };
 
 class StripAtScreenScale : public testing::TestWithParam<float>
@@ -144,8 +144,12 @@ TEST(BitmapResourceNames, ScaledNamesAreUpperCaseWithTheScaleBeforeTheExtension)
     int scale;
     const char* expected;
   } rows[] = {
-    {"BG.png", 1, "BG.PNG"},          {"BG.png", 2, "BG@2X.PNG"},   {"Roboto-Regular.ttf", 3, "ROBOTO-REGULAR@3X.TTF"},
-    {"a.b.png", 2, "A.B@2X.PNG"},     {"NOEXT", 2, "NOEXT@2X"},     {"knob.png", 12, "KNOB@12X.PNG"},
+      {"BG.png", 1, "BG.PNG"},
+      {"BG.png", 2, "BG@2X.PNG"},
+      {"Roboto-Regular.ttf", 3, "ROBOTO-REGULAR@3X.TTF"},
+      {"a.b.png", 2, "A.B@2X.PNG"},
+      {"NOEXT", 2, "NOEXT@2X"},
+      {"knob.png", 12, "KNOB@12X.PNG"},
   };
   for (const auto& row : rows)
     EXPECT_EQ(BitmapResourceName(row.fileName, row.scale), row.expected) << row.fileName << " " << row.scale;
@@ -165,16 +169,16 @@ size_t WriteSquarePng(unsigned char* buffer, size_t capacity, int sizePx)
   } sink{buffer, capacity, 0};
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, sizePx, sizePx);
   cairo_surface_write_to_png_stream(
-    surface,
-    [](void* closure, const unsigned char* data, unsigned int length) {
-      auto* s = static_cast<Sink*>(closure);
-      if (s->used + length > s->capacity)
-        return CAIRO_STATUS_WRITE_ERROR;
-      std::memcpy(s->data + s->used, data, length);
-      s->used += length;
-      return CAIRO_STATUS_SUCCESS;
-    },
-    &sink);
+      surface,
+      [](void* closure, const unsigned char* data, unsigned int length)
+      {
+        auto* s = static_cast<Sink*>(closure);
+        if (s->used + length > s->capacity) return CAIRO_STATUS_WRITE_ERROR;
+        std::memcpy(s->data + s->used, data, length);
+        s->used += length;
+        return CAIRO_STATUS_SUCCESS;
+      },
+      &sink);
   cairo_surface_destroy(surface);
   return sink.used;
 }
@@ -187,10 +191,10 @@ TEST(BitmapResourceCache, TriesTheTargetScaleThenThreeTwoAndOne)
   const size_t size3 = WriteSquarePng(gProgramPngs[2], sizeof gProgramPngs[2], 6);
   ASSERT_GT(size1 * size2 * size3, 0u);
   const WinResourceEntry entries[] = {
-    {"IMG.PNG", "PNG", gProgramPngs[0], size1},      {"IMG@2X.PNG", "PNG", gProgramPngs[1], size2},
-    {"IMG@3X.PNG", "PNG", gProgramPngs[2], size3},   {"ONE.PNG", "PNG", gProgramPngs[0], size1},
-    {"HIGH@2X.PNG", "PNG", gProgramPngs[1], size2},  {"HIGH@3X.PNG", "PNG", gProgramPngs[2], size3},
-    {"BROKEN@3X.PNG", "PNG", gProgramPngs[3], 64},   {"BROKEN@2X.PNG", "PNG", gProgramPngs[1], size2},
+      {"IMG.PNG", "PNG", gProgramPngs[0], size1},     {"IMG@2X.PNG", "PNG", gProgramPngs[1], size2},
+      {"IMG@3X.PNG", "PNG", gProgramPngs[2], size3},  {"ONE.PNG", "PNG", gProgramPngs[0], size1},
+      {"HIGH@2X.PNG", "PNG", gProgramPngs[1], size2}, {"HIGH@3X.PNG", "PNG", gProgramPngs[2], size3},
+      {"BROKEN@3X.PNG", "PNG", gProgramPngs[3], 64},  {"BROKEN@2X.PNG", "PNG", gProgramPngs[1], size2},
   };
   const WinResourceTable table(entries, sizeof entries / sizeof entries[0]);
 
@@ -201,10 +205,11 @@ TEST(BitmapResourceCache, TriesTheTargetScaleThenThreeTwoAndOne)
     float screenScale;
     int foundScale; // 0: not found
   } rows[] = {
-    {"IMG.png", 0, 1.0f, 1}, {"IMG.png", 0, 1.2f, 2},  {"IMG.png", 0, 2.0f, 2},    {"IMG.png", 0, 2.5f, 3},
-    {"IMG.png", 0, 4.0f, 3}, {"IMG.png", 1, 3.0f, 1},  {"IMG.png", 2, 1.0f, 2},    {"IMG.png", 0, 0.5f, 1},
-    {"ONE.png", 0, 2.0f, 1}, {"HIGH.png", 0, 1.0f, 3}, {"HIGH.png", 2, 1.0f, 2},   {"BROKEN.png", 3, 1.0f, 2},
-    {"NONE.png", 0, 2.0f, 0},
+      {"IMG.png", 0, 1.0f, 1},  {"IMG.png", 0, 1.2f, 2},  {"IMG.png", 0, 2.0f, 2},
+      {"IMG.png", 0, 2.5f, 3},  {"IMG.png", 0, 4.0f, 3},  {"IMG.png", 1, 3.0f, 1},
+      {"IMG.png", 2, 1.0f, 2},  {"IMG.png", 0, 0.5f, 1},  {"ONE.png", 0, 2.0f, 1},
+      {"HIGH.png", 0, 1.0f, 3}, {"HIGH.png", 2, 1.0f, 2}, {"BROKEN.png", 3, 1.0f, 2},
+      {"NONE.png", 0, 2.0f, 0},
   };
   for (const auto& row : rows)
   {

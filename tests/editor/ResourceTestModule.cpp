@@ -6,14 +6,16 @@
 using iplug::igraphics::BitmapResourceCache;
 using iplug::igraphics::IBitmap;
 
-const void* TestModuleHandle() { return ModuleHandleOf(reinterpret_cast<const void*>(&TestModuleHandle)); }
+HINSTANCE TestModuleHandle()
+{
+  return ModuleHandleOf(reinterpret_cast<const void*>(&TestModuleHandle));
+}
 
-bool TestModuleFindResource(const void* module, const char* name, const char* type, const unsigned char** data,
+bool TestModuleFindResource(HINSTANCE module, const char* name, const char* type, const unsigned char** data,
                             size_t* size)
 {
   WinResourceData found;
-  if (!FindModuleResource(module, name, type, found))
-    return false;
+  if (!FindModuleResource(module, name, type, found)) return false;
   *data = found.data;
   *size = found.size;
   return true;

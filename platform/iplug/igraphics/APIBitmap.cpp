@@ -11,20 +11,21 @@ namespace iplug::igraphics
 {
 namespace
 {
-uint32_t Premultiply(unsigned channel, unsigned alpha) { return (channel * alpha + 127u) / 255u; }
+uint32_t Premultiply(unsigned channel, unsigned alpha)
+{
+  return (channel * alpha + 127u) / 255u;
+}
 } // namespace
 
 std::shared_ptr<const APIBitmap> APIBitmap::Decode(const unsigned char* data, size_t size, int scale)
 {
-  if (data == nullptr || size == 0 || size > size_t(INT_MAX) || scale < 1)
-    return nullptr;
+  if (data == nullptr || size == 0 || size > size_t(INT_MAX) || scale < 1) return nullptr;
 
   int width = 0;
   int height = 0;
   int channels = 0;
   stbi_uc* rgba = stbi_load_from_memory(data, int(size), &width, &height, &channels, 4);
-  if (rgba == nullptr)
-    return nullptr;
+  if (rgba == nullptr) return nullptr;
 
   cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, width, height);
   if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS)
@@ -54,17 +55,17 @@ std::shared_ptr<const APIBitmap> APIBitmap::Decode(const unsigned char* data, si
   return std::shared_ptr<const APIBitmap>(new APIBitmap(surface, width, height, scale));
 }
 
-APIBitmap::~APIBitmap() { cairo_surface_destroy(mSurface); }
+APIBitmap::~APIBitmap()
+{
+  cairo_surface_destroy(mSurface);
+}
 
 int FrameForValue(double normalizedValue, int nFrames)
 {
-  if (nFrames < 2 || !(normalizedValue == normalizedValue))
-    return 1;
+  if (nFrames < 2 || !(normalizedValue == normalizedValue)) return 1;
   const double position = normalizedValue * double(nFrames - 1) + 0.5;
-  if (position < 1.0)
-    return 1;
-  if (position >= double(nFrames))
-    return nFrames;
+  if (position < 1.0) return 1;
+  if (position >= double(nFrames)) return nFrames;
   return int(position) + 1;
 }
 } // namespace iplug::igraphics

@@ -27,7 +27,7 @@ public:
 
 private:
   APIBitmap(cairo_surface_t* surface, int width, int height, int scale)
-    : mSurface(surface), mWidth(width), mHeight(height), mScale(scale)
+      : mSurface(surface), mWidth(width), mHeight(height), mScale(scale)
   {
   }
 
@@ -44,7 +44,7 @@ class IBitmap
 public:
   IBitmap() = default;
   IBitmap(std::shared_ptr<const APIBitmap> bitmap, int nFrames, bool framesAreHorizontal)
-    : mBitmap(std::move(bitmap)), mN(nFrames < 1 ? 1 : nFrames), mFramesAreHorizontal(framesAreHorizontal)
+      : mBitmap(std::move(bitmap)), mN(nFrames < 1 ? 1 : nFrames), mFramesAreHorizontal(framesAreHorizontal)
   {
   }
 
@@ -59,8 +59,14 @@ public:
   float FW() const { return mFramesAreHorizontal ? W() / float(mN) : W(); }
   float FH() const { return mFramesAreHorizontal ? H() : H() / float(mN); }
   // One frame in pixels of the decoded image.
-  int FrameWidthPx() const { return mBitmap ? (mFramesAreHorizontal ? mBitmap->GetWidth() / mN : mBitmap->GetWidth()) : 0; }
-  int FrameHeightPx() const { return mBitmap ? (mFramesAreHorizontal ? mBitmap->GetHeight() : mBitmap->GetHeight() / mN) : 0; }
+  int FrameWidthPx() const
+  {
+    return mBitmap ? (mFramesAreHorizontal ? mBitmap->GetWidth() / mN : mBitmap->GetWidth()) : 0;
+  }
+  int FrameHeightPx() const
+  {
+    return mBitmap ? (mFramesAreHorizontal ? mBitmap->GetHeight() : mBitmap->GetHeight() / mN) : 0;
+  }
 
 private:
   std::shared_ptr<const APIBitmap> mBitmap;

@@ -11,12 +11,9 @@ namespace iplug::igraphics
 {
 int ResolveTargetScale(int targetScale, float screenScale)
 {
-  if (targetScale > 0)
-    return targetScale;
-  if (!(screenScale >= 1.f))
-    return 1;
-  if (screenScale >= 16.f)
-    return 16;
+  if (targetScale > 0) return targetScale;
+  if (!(screenScale >= 1.f)) return 1;
+  if (screenScale >= 16.f) return 16;
   return int(std::ceil(screenScale));
 }
 
@@ -25,8 +22,7 @@ std::vector<int> BitmapScalesToTry(int resolvedTargetScale)
   std::vector<int> scales{resolvedTargetScale};
   for (int scale : {3, 2, 1})
   {
-    if (scale != resolvedTargetScale)
-      scales.push_back(scale);
+    if (scale != resolvedTargetScale) scales.push_back(scale);
   }
   return scales;
 }
@@ -46,7 +42,7 @@ std::string BitmapResourceName(const std::string& fileName, int scale)
   return name;
 }
 
-IBitmap BitmapResourceCache::Load(const void* module, const std::string& fileName, int nFrames,
+IBitmap BitmapResourceCache::Load(HINSTANCE module, const std::string& fileName, int nFrames,
                                   bool framesAreHorizontal, int targetScale, float screenScale)
 {
   const int resolved = ResolveTargetScale(targetScale, screenScale);
@@ -57,12 +53,10 @@ IBitmap BitmapResourceCache::Load(const void* module, const std::string& fileNam
   for (int scale : BitmapScalesToTry(resolved))
   {
     WinResourceData resource;
-    if (!FindModuleResource(module, BitmapResourceName(fileName, scale).c_str(), "PNG", resource))
-      continue;
+    if (!FindModuleResource(module, BitmapResourceName(fileName, scale).c_str(), "PNG", resource)) continue;
     std::shared_ptr<const APIBitmap> image = APIBitmap::Decode(resource.data, resource.size, scale);
     ++mDecodeCount;
-    if (!image)
-      continue;
+    if (!image) continue;
     mImages.emplace(key, image);
     return IBitmap(std::move(image), nFrames, framesAreHorizontal);
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "platform/iplug/igraphics/APIBitmap.h"
+#include "platform/win/Windows.h"
 
 #include <map>
 #include <memory>
@@ -29,7 +30,7 @@ public:
   // The strip of `fileName` cut into nFrames, from `module`'s "PNG" resources (a null module means the
   // host executable): from the cache, else the first scale in BitmapScalesToTry whose resource exists
   // and decodes. An invalid IBitmap when none does.
-  IBitmap Load(const void* module, const std::string& fileName, int nFrames, bool framesAreHorizontal,
+  IBitmap Load(HINSTANCE module, const std::string& fileName, int nFrames, bool framesAreHorizontal,
                int targetScale, float screenScale);
 
   // How many images this cache has decoded.

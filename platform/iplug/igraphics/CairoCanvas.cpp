@@ -16,7 +16,10 @@ namespace iplug::igraphics
 {
 namespace
 {
-double Channel(int value) { return double(std::clamp(value, 0, 255)) / 255.0; }
+double Channel(int value)
+{
+  return double(std::clamp(value, 0, 255)) / 255.0;
+}
 
 double Opacity(const IColor& color, float alpha)
 {
@@ -42,12 +45,14 @@ cairo_status_t WritePngBytes(void* closure, const unsigned char* data, unsigned 
 
 void SetError(std::string* error, const std::string& text)
 {
-  if (error)
-    *error = text;
+  if (error) *error = text;
 }
 } // namespace
 
-CairoCanvas::CairoCanvas(int widthPx, int heightPx) { CreateSurface(widthPx, heightPx); }
+CairoCanvas::CairoCanvas(int widthPx, int heightPx)
+{
+  CreateSurface(widthPx, heightPx);
+}
 
 CairoCanvas::~CairoCanvas()
 {
@@ -75,11 +80,15 @@ void CairoCanvas::CreateSurface(int widthPx, int heightPx)
   mHeightPx = heightPx;
 }
 
-void CairoCanvas::Resize(int widthPx, int heightPx) { CreateSurface(widthPx, heightPx); }
+void CairoCanvas::Resize(int widthPx, int heightPx)
+{
+  CreateSurface(widthPx, heightPx);
+}
 
 void CairoCanvas::SetSourceColor(const IColor& color, float alpha)
 {
-  cairo_set_source_rgba(mContext, Channel(color.R), Channel(color.G), Channel(color.B), Opacity(color, alpha));
+  cairo_set_source_rgba(mContext, Channel(color.R), Channel(color.G), Channel(color.B),
+                        Opacity(color, alpha));
 }
 
 void CairoCanvas::Clear(const IColor& color)
@@ -126,8 +135,7 @@ void CairoCanvas::RoundRectPath(const IRECT& bounds, float cornerRadius)
 
 void CairoCanvas::FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius, float alpha)
 {
-  if (bounds.Empty())
-    return;
+  if (bounds.Empty()) return;
   cairo_save(mContext);
   cairo_scale(mContext, mDrawScale, mDrawScale);
   RoundRectPath(bounds, cornerRadius);
@@ -139,8 +147,7 @@ void CairoCanvas::FillRoundRect(const IColor& color, const IRECT& bounds, float 
 void CairoCanvas::DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius, float thickness,
                                 float alpha)
 {
-  if (bounds.Empty())
-    return;
+  if (bounds.Empty()) return;
   cairo_save(mContext);
   cairo_scale(mContext, mDrawScale, mDrawScale);
   RoundRectPath(bounds, cornerRadius);
@@ -150,8 +157,8 @@ void CairoCanvas::DrawRoundRect(const IColor& color, const IRECT& bounds, float 
   cairo_restore(mContext);
 }
 
-void CairoCanvas::FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
-                               float alpha)
+void CairoCanvas::FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3,
+                               float y3, float alpha)
 {
   cairo_save(mContext);
   cairo_scale(mContext, mDrawScale, mDrawScale);
@@ -164,8 +171,8 @@ void CairoCanvas::FillTriangle(const IColor& color, float x1, float y1, float x2
   cairo_restore(mContext);
 }
 
-void CairoCanvas::DrawTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
-                               float thickness, float alpha)
+void CairoCanvas::DrawTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3,
+                               float y3, float thickness, float alpha)
 {
   cairo_save(mContext);
   cairo_scale(mContext, mDrawScale, mDrawScale);
@@ -182,19 +189,17 @@ void CairoCanvas::DrawTriangle(const IColor& color, float x1, float y1, float x2
 void CairoCanvas::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame, float alpha)
 {
   const APIBitmap* image = bitmap.GetAPIBitmap();
-  if (image == nullptr)
-    return;
+  if (image == nullptr) return;
   const int index = std::clamp(frame, 1, bitmap.N()) - 1;
   const int frameW = bitmap.FrameWidthPx();
   const int frameH = bitmap.FrameHeightPx();
-  if (frameW < 1 || frameH < 1)
-    return;
+  if (frameW < 1 || frameH < 1) return;
   const double frameX = bitmap.GetFramesAreHorizontal() ? double(index) * frameW : 0.0;
   const double frameY = bitmap.GetFramesAreHorizontal() ? 0.0 : double(index) * frameH;
 
   // A sub-surface samples nothing of the neighbouring frames when the frame is filtered.
   cairo_surface_t* frameSurface =
-    cairo_surface_create_for_rectangle(image->GetSurface(), frameX, frameY, frameW, frameH);
+      cairo_surface_create_for_rectangle(image->GetSurface(), frameX, frameY, frameW, frameH);
   const double left = bounds.MW() - 0.5 * bitmap.FW();
   const double top = bounds.MH() - 0.5 * bitmap.FH();
   const double pixelsPerImagePixel = 1.0 / double(image->GetScale());
@@ -215,8 +220,7 @@ void CairoCanvas::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int fra
 bool CairoCanvas::LoadFont(const std::string& fontID, const unsigned char* data, size_t size)
 {
   std::shared_ptr<const TrueTypeFont> font = TrueTypeFont::Load(data, size);
-  if (!font)
-    return false;
+  if (!font) return false;
   mFonts[fontID] = std::move(font);
   return true;
 }
@@ -224,8 +228,7 @@ bool CairoCanvas::LoadFont(const std::string& fontID, const unsigned char* data,
 IRECT CairoCanvas::MeasureText(const IText& text, std::string_view str) const
 {
   const auto found = mFonts.find(text.mFont);
-  if (found == mFonts.end())
-    return IRECT();
+  if (found == mFonts.end()) return IRECT();
   const TextExtent extent = found->second->Measure(str, text.mSize);
   return IRECT(0.f, 0.f, extent.width, extent.ascent + extent.descent);
 }
@@ -233,8 +236,7 @@ IRECT CairoCanvas::MeasureText(const IText& text, std::string_view str) const
 void CairoCanvas::DrawText(const IText& text, std::string_view str, const IRECT& bounds, float alpha)
 {
   const auto found = mFonts.find(text.mFont);
-  if (found == mFonts.end() || str.empty())
-    return;
+  if (found == mFonts.end() || str.empty()) return;
   const TrueTypeFont& font = *found->second;
   const stbtt_fontinfo& info = font.Info();
 
@@ -270,8 +272,7 @@ void CairoCanvas::DrawText(const IText& text, std::string_view str, const IRECT&
   for (size_t pos = 0; pos < str.size();)
   {
     const int glyph = stbtt_FindGlyphIndex(&info, int(NextCodePoint(str, pos)));
-    if (previous != 0)
-      x += double(stbtt_GetGlyphKernAdvance(&info, previous, glyph)) * scale;
+    if (previous != 0) x += double(stbtt_GetGlyphKernAdvance(&info, previous, glyph)) * scale;
     previous = glyph;
 
     const double xFloor = std::floor(x);
@@ -285,7 +286,8 @@ void CairoCanvas::DrawText(const IText& text, std::string_view str, const IRECT&
       {
         cairo_surface_flush(mask);
         stbtt_MakeGlyphBitmapSubpixel(&info, cairo_image_surface_get_data(mask), x1 - x0, y1 - y0,
-                                      cairo_image_surface_get_stride(mask), scale, scale, shiftX, shiftY, glyph);
+                                      cairo_image_surface_get_stride(mask), scale, scale, shiftX, shiftY,
+                                      glyph);
         cairo_surface_mark_dirty(mask);
         cairo_mask_surface(mContext, mask, xFloor + x0, baselineFloor + y0);
       }
@@ -301,11 +303,10 @@ void CairoCanvas::DrawText(const IText& text, std::string_view str, const IRECT&
 
 uint32_t CairoCanvas::GetPixel(int x, int y) const
 {
-  if (x < 0 || y < 0 || x >= mWidthPx || y >= mHeightPx)
-    return 0;
+  if (x < 0 || y < 0 || x >= mWidthPx || y >= mHeightPx) return 0;
   cairo_surface_flush(mSurface);
   const unsigned char* row =
-    cairo_image_surface_get_data(mSurface) + size_t(y) * size_t(cairo_image_surface_get_stride(mSurface));
+      cairo_image_surface_get_data(mSurface) + size_t(y) * size_t(cairo_image_surface_get_stride(mSurface));
   uint32_t value = 0;
   std::memcpy(&value, row + size_t(x) * 4, sizeof value);
   return value;

@@ -10,14 +10,12 @@ namespace iplug::igraphics
 {
 std::shared_ptr<const TrueTypeFont> TrueTypeFont::Load(const unsigned char* data, size_t size)
 {
-  if (data == nullptr || size < 12 || size > size_t(INT_MAX))
-    return nullptr;
+  if (data == nullptr || size < 12 || size > size_t(INT_MAX)) return nullptr;
   std::shared_ptr<TrueTypeFont> font(new TrueTypeFont());
   font->mData.assign(data, data + size);
   font->mInfo = std::make_unique<stbtt_fontinfo>();
   const int offset = stbtt_GetFontOffsetForIndex(font->mData.data(), 0);
-  if (offset < 0 || stbtt_InitFont(font->mInfo.get(), font->mData.data(), offset) == 0)
-    return nullptr;
+  if (offset < 0 || stbtt_InitFont(font->mInfo.get(), font->mData.data(), offset) == 0) return nullptr;
   int lineGap = 0;
   stbtt_GetFontVMetrics(font->mInfo.get(), &font->mAscent, &font->mDescent, &lineGap);
   return font;
@@ -25,7 +23,10 @@ std::shared_ptr<const TrueTypeFont> TrueTypeFont::Load(const unsigned char* data
 
 TrueTypeFont::~TrueTypeFont() = default;
 
-float TrueTypeFont::ScaleForEmSize(float emSize) const { return stbtt_ScaleForMappingEmToPixels(mInfo.get(), emSize); }
+float TrueTypeFont::ScaleForEmSize(float emSize) const
+{
+  return stbtt_ScaleForMappingEmToPixels(mInfo.get(), emSize);
+}
 
 TextExtent TrueTypeFont::Measure(std::string_view utf8, float emSize) const
 {
@@ -38,8 +39,7 @@ TextExtent TrueTypeFont::Measure(std::string_view utf8, float emSize) const
   for (size_t pos = 0; pos < utf8.size();)
   {
     const int glyph = stbtt_FindGlyphIndex(mInfo.get(), int(NextCodePoint(utf8, pos)));
-    if (previous != 0)
-      advanceUnits += stbtt_GetGlyphKernAdvance(mInfo.get(), previous, glyph);
+    if (previous != 0) advanceUnits += stbtt_GetGlyphKernAdvance(mInfo.get(), previous, glyph);
     int advance = 0;
     int leftSideBearing = 0;
     stbtt_GetGlyphHMetrics(mInfo.get(), glyph, &advance, &leftSideBearing);
@@ -54,8 +54,7 @@ char32_t NextCodePoint(std::string_view utf8, size_t& pos)
 {
   constexpr char32_t kReplacement = 0xFFFD;
   const auto lead = static_cast<unsigned char>(utf8[pos++]);
-  if (lead < 0x80)
-    return lead;
+  if (lead < 0x80) return lead;
   int extra = 0;
   char32_t cp = 0;
   char32_t minimum = 0;
@@ -81,12 +80,10 @@ char32_t NextCodePoint(std::string_view utf8, size_t& pos)
     return kReplacement;
   for (int i = 0; i < extra; ++i)
   {
-    if (pos >= utf8.size() || (static_cast<unsigned char>(utf8[pos]) & 0xC0) != 0x80)
-      return kReplacement;
+    if (pos >= utf8.size() || (static_cast<unsigned char>(utf8[pos]) & 0xC0) != 0x80) return kReplacement;
     cp = (cp << 6) | (static_cast<unsigned char>(utf8[pos++]) & 0x3F);
   }
-  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF))
-    return kReplacement;
+  if (cp < minimum || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return kReplacement;
   return cp;
 }
 } // namespace iplug::igraphics
