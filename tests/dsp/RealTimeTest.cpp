@@ -1,10 +1,11 @@
-// Real-time safety of the processing: no allocation and no exception in any block, counted with
-// replaced global allocation functions (this binary only).
+// Real-time safety of the processing: no allocation, no lock and no exception in any block, counted
+// with replaced global allocation functions and mutex lock (this binary only).
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstddef>
 #include <cstdlib>
+#include <mutex>
 #include <new>
 #include <random>
 #include <type_traits>
@@ -18,6 +19,12 @@ namespace
 std::atomic<long> gAllocations{0};
 } // namespace
 
+#if defined(TULVO_COUNT_LOCKS)
+extern std::atomic<long> gLocks; // LockCounter.cpp
+#else
+std::atomic<long> gLocks{0};
+#endif
+
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer owns malloc; its hooks see every allocation, operator new included.
 extern "C" void __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
@@ -29,6 +36,8 @@ void IgnoreFree(const volatile void*) {}
 const bool gHooksInstalled = (__sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree), true);
 } // namespace
 #else
+// Exported, so that the shared libraries of the process call them too.
+#pragma GCC visibility push(default)
 extern "C"
 {
 void* __libc_malloc(size_t);
@@ -66,6 +75,7 @@ void operator delete(void* p) noexcept { __libc_free(p); }
 void operator delete[](void* p) noexcept { __libc_free(p); }
 void operator delete(void* p, size_t) noexcept { __libc_free(p); }
 void operator delete[](void* p, size_t) noexcept { __libc_free(p); }
+#pragma GCC visibility pop
 #endif
 
 namespace
@@ -74,14 +84,22 @@ static_assert(noexcept(std::declval<ChannelProcessor&>().ProcessAudioBlock(
   std::declval<ProcessingHost&>(), nullptr, nullptr, 0)));
 static_assert(noexcept(std::declval<ChannelProcessor&>().ResetProcessing()));
 
-TEST(RealTime, CounterSeesAllocations)
+TEST(RealTime, CountersSeeAllocationsAndLocks)
 {
-  const long before = gAllocations.load();
+  const long allocations = gAllocations.load();
   auto* p = new std::vector<int>(100);
   delete p;
   void* raw = std::malloc(16);
   std::free(raw);
-  EXPECT_GE(gAllocations.load() - before, 3);
+  EXPECT_GE(gAllocations.load() - allocations, 3);
+
+#if defined(TULVO_COUNT_LOCKS)
+  const long locks = gLocks.load();
+  std::mutex m;
+  m.lock();
+  m.unlock();
+  EXPECT_EQ(gLocks.load() - locks, 1);
+#endif
 }
 
 struct Case
@@ -114,6 +132,7 @@ TEST(RealTime, BlocksOfEverySizeAllocateNothing)
   {
     host.mSampleRateHz = c.sampleRateHz; // a new rate recomputes the low-pass corner on the audio thread
     const long before = gAllocations.load();
+    const long locksBefore = gLocks.load();
     processor->mOversampleFactor.store(c.oversample);
     processor->mOversampleLatency.store(c.oversample == 2 ? 64 : 0);
     processor->mActive.store(c.active);
@@ -122,6 +141,7 @@ TEST(RealTime, BlocksOfEverySizeAllocateNothing)
     for (int32_t n : sizes)
       processor->ProcessAudioBlock(host, inputs, outputs, n);
     EXPECT_EQ(gAllocations.load() - before, 0) << c.sampleRateHz << " Hz, oversample " << c.oversample;
+    EXPECT_EQ(gLocks.load() - locksBefore, 0) << c.sampleRateHz << " Hz, oversample " << c.oversample;
   }
   delete processor;
 }
