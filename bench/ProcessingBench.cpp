@@ -108,9 +108,10 @@ void BM_Kernel(benchmark::State& state, bool oversample, bool noise)
     f->offset = 1e-15;
     f->Reset();
   }
-  const Biquad* src[10] = {&designed.mLowBellL, &designed.mHighShelfL, &designed.mLowDipL, &designed.mHighPassL,
-                           &designed.mPresenceL, &designed.mLowBellR, &designed.mHighShelfR, &designed.mLowDipR,
-                           &designed.mHighPassR, &designed.mPresenceR};
+  const Biquad* src[10] = {&designed.mLowBellL,   &designed.mHighShelfL, &designed.mLowDipL,
+                           &designed.mHighPassL,  &designed.mPresenceL,  &designed.mLowBellR,
+                           &designed.mHighShelfR, &designed.mLowDipR,    &designed.mHighPassR,
+                           &designed.mPresenceR};
   for (int i = 0; i < 10; ++i)
     k.bq[i] = *src[i];
   k.lpL = designed.mLowpassL;
@@ -162,9 +163,9 @@ public:
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        mNsPerFrame[run.benchmark_name()] =
-          run.GetAdjustedRealTime() * benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-          benchmark::GetTimeUnitMultiplier(run.time_unit) / kBlockFrames;
+        mNsPerFrame[run.benchmark_name()] = run.GetAdjustedRealTime() *
+                                            benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
+                                            benchmark::GetTimeUnitMultiplier(run.time_unit) / kBlockFrames;
   }
 
   void PrintRatios() const
@@ -201,13 +202,12 @@ int main(int argc, char** argv)
     for (bool noise : {true, false})
     {
       const std::string suffix =
-        std::string(oversample ? "OversampleOn" : "OversampleOff") + (noise ? "/Noise" : "/Silence");
+          std::string(oversample ? "OversampleOn" : "OversampleOff") + (noise ? "/Noise" : "/Silence");
       benchmark::RegisterBenchmark(("Full/" + suffix).c_str(), BM_Full, oversample, noise);
       benchmark::RegisterBenchmark(("Kernel/" + suffix).c_str(), BM_Kernel, oversample, noise);
     }
   benchmark::Initialize(&argc, argv);
-  if (benchmark::ReportUnrecognizedArguments(argc, argv))
-    return 1;
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();

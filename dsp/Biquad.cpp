@@ -8,7 +8,7 @@ constexpr double kPi = 3.141592653589793;
 }
 
 Biquad::Biquad(int32_t type_, double frequency_, double q_, double gainDb_) noexcept
-  : type(type_), frequency(frequency_), q(q_), gainDb(gainDb_)
+    : type(type_), frequency(frequency_), q(q_), gainDb(gainDb_)
 {
   UpdateCoefficients();
   z1 = 0.0;

@@ -34,7 +34,10 @@ double CornerFraction(double hz, double sampleRateHz) noexcept
   return fraction < kMaxBiquadCornerFraction ? fraction : kMaxBiquadCornerFraction;
 }
 
-bool IsFinite(const Biquad& f) noexcept { return std::isfinite(f.z1) && std::isfinite(f.z2); }
+bool IsFinite(const Biquad& f) noexcept
+{
+  return std::isfinite(f.z1) && std::isfinite(f.z2);
+}
 
 bool IsFinite(const MatchedLowpass& f) noexcept
 {
@@ -64,10 +67,10 @@ inline double RunChain(float s, Biquad& lowBell, Biquad& highShelf, Biquad& lowD
 } // namespace
 
 ChannelProcessor::ChannelProcessor() noexcept
-  : mDenormalOffset(kDenormalOffset), mLowGainDb(0.0), mHighGainDb(0.0), mPresenceFreqHz(700.0),
-    mPresenceGainDb(0.0), mPresenceQ(0.1), mDriveGain(1.0), mOversampleFactor(0), mOversampleLatency(0),
-    mActive(1), mLowpassL(), mLowpassR(), mLowpassRateBits(std::bit_cast<uint64_t>(std::nan(""))),
-    mLowpassCornerHz(kLowpassCornerHz)
+    : mDenormalOffset(kDenormalOffset), mLowGainDb(0.0), mHighGainDb(0.0), mPresenceFreqHz(700.0),
+      mPresenceGainDb(0.0), mPresenceQ(0.1), mDriveGain(1.0), mOversampleFactor(0), mOversampleLatency(0),
+      mActive(1), mLowpassL(), mLowpassR(), mLowpassRateBits(std::bit_cast<uint64_t>(std::nan(""))),
+      mLowpassCornerHz(kLowpassCornerHz)
 {
   // mLowpassL/R are zeroed here (value-initialised) so that a block before the first reset reads no
   // indeterminate state; the first block designs them.
@@ -152,8 +155,7 @@ void ChannelProcessor::ProcessAudioBlock(ProcessingHost& host, const double* con
     for (int32_t i = 0; i < nFrames; ++i)
       for (int32_t c = 0; c < channels; ++c)
         outputs[c][i] = inputs[c][i];
-    if (host.ReportedLatency() != 0)
-      host.ReportLatency(0);
+    if (host.ReportedLatency() != 0) host.ReportLatency(0);
     return;
   }
 
@@ -161,8 +163,7 @@ void ChannelProcessor::ProcessAudioBlock(ProcessingHost& host, const double* con
   ClearNonFiniteFilterState();
 
   const int32_t latency = mOversampleLatency.load(relaxed) * mActive.load(relaxed);
-  if (latency != host.ReportedLatency())
-    host.ReportLatency(latency);
+  if (latency != host.ReportedLatency()) host.ReportLatency(latency);
 }
 
 void ChannelProcessor::ProcessFrames(const double* const* inputs, double* const* outputs,
@@ -192,19 +193,18 @@ void ChannelProcessor::ProcessFrames(const double* const* inputs, double* const*
       {
         // Zero stuffing; the doubling restores the level it halves.
         double uL, uR, dL, dR;
-        HalfbandFir::ProcessPair(mUpsampleFirL, mUpsampleFirR, phase == 0 ? xL : 0.0, phase == 0 ? xR : 0.0, uL,
-                                 uR);
+        HalfbandFir::ProcessPair(mUpsampleFirL, mUpsampleFirR, phase == 0 ? xL : 0.0, phase == 0 ? xR : 0.0,
+                                 uL, uR);
         const double g = mDriveGain.load(relaxed);
-        HalfbandFir::ProcessPair(mDownsampleFirL, mDownsampleFirR, Saturate(2.0 * uL, g), Saturate(2.0 * uR, g),
-                                 dL, dR);
+        HalfbandFir::ProcessPair(mDownsampleFirL, mDownsampleFirR, Saturate(2.0 * uL, g),
+                                 Saturate(2.0 * uR, g), dL, dR);
         if (phase == 0)
         {
           keptL = dL;
           keptR = dR;
         }
         factor = mOversampleFactor.load(relaxed);
-        if (!(phase + 1 < factor))
-          break;
+        if (!(phase + 1 < factor)) break;
       }
       if (factor != 0)
       {
@@ -225,10 +225,10 @@ void ChannelProcessor::ProcessFrames(const double* const* inputs, double* const*
       sR = Saturate(xR, g);
     }
 
-    const double cL = RunChain(static_cast<float>(sL), mLowBellL, mHighShelfL, mLowDipL, mHighPassL,
-                               mPresenceL, mLowpassL);
-    const double cR = RunChain(static_cast<float>(sR), mLowBellR, mHighShelfR, mLowDipR, mHighPassR,
-                               mPresenceR, mLowpassR);
+    const double cL =
+        RunChain(static_cast<float>(sL), mLowBellL, mHighShelfL, mLowDipL, mHighPassL, mPresenceL, mLowpassL);
+    const double cR =
+        RunChain(static_cast<float>(sR), mLowBellR, mHighShelfR, mLowDipR, mHighPassR, mPresenceR, mLowpassR);
 
     mLevelCompensation.Update(mLowGainDb.load(relaxed), mHighGainDb.load(relaxed),
                               mPresenceGainDb.load(relaxed));

@@ -46,15 +46,15 @@ public:
   HalfbandFir mDownsampleFirR;
 
   // Processing settings, written by the parameter-change hook.
-  std::atomic<double> mLowGainDb;       // dB, -15..15 in steps of 3
-  std::atomic<double> mHighGainDb;      // dB, -15..15 in steps of 3
-  std::atomic<double> mPresenceFreqHz;  // Hz: 700, 1000, 1400, 2000, 3000
-  std::atomic<double> mPresenceGainDb;  // dB: 0, 2, 4, 6, 8
-  std::atomic<double> mPresenceQ;       // 0.1, 0.2, 0.3, 0.5, 0.7
-  std::atomic<double> mDriveGain;       // linear factor of the saturator
-  std::atomic<int32_t> mOversampleFactor;   // phases per input sample: 0 (off) or 2
-  std::atomic<int32_t> mOversampleLatency;  // samples at the host's rate: 0 or 64
-  std::atomic<int32_t> mActive;             // 1 processing, 0 bypassed
+  std::atomic<double> mLowGainDb;          // dB, -15..15 in steps of 3
+  std::atomic<double> mHighGainDb;         // dB, -15..15 in steps of 3
+  std::atomic<double> mPresenceFreqHz;     // Hz: 700, 1000, 1400, 2000, 3000
+  std::atomic<double> mPresenceGainDb;     // dB: 0, 2, 4, 6, 8
+  std::atomic<double> mPresenceQ;          // 0.1, 0.2, 0.3, 0.5, 0.7
+  std::atomic<double> mDriveGain;          // linear factor of the saturator
+  std::atomic<int32_t> mOversampleFactor;  // phases per input sample: 0 (off) or 2
+  std::atomic<int32_t> mOversampleLatency; // samples at the host's rate: 0 or 64
+  std::atomic<int32_t> mActive;            // 1 processing, 0 bypassed
 
   // Equaliser filters, in storage order (the chain runs them in another order).
   Biquad mHighPassL;

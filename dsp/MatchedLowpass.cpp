@@ -11,7 +11,10 @@ constexpr double kTwoPi = 6.283185307179586;
 constexpr float kLowestCornerFraction = 0.0625f; // of the sample rate
 
 // Squares and fourth powers are taken as pow in double, as the design was fixed.
-double Sq(double x) noexcept { return std::pow(x, 2.0); }
+double Sq(double x) noexcept
+{
+  return std::pow(x, 2.0);
+}
 
 // Prototype magnitude at w (radians per sample): the quotients are single, the rest double.
 float PrototypeGain(float w, float wc, float qw) noexcept
@@ -29,8 +32,7 @@ void MatchedLowpass::Design(float cornerHz, float q, float sampleRateHz) noexcep
   const float wc = static_cast<float>((kTwoPi * cornerHz) / sampleRateHz);
   const float qw = q * wc;
   const double sqrt2Pi = std::sqrt(2.0) * kPi;
-  const float g1 =
-    static_cast<float>(2.0 / std::sqrt(Sq(2.0 - Sq(sqrt2Pi / wc)) + Sq(kTwoPi / qw)));
+  const float g1 = static_cast<float>(2.0 / std::sqrt(Sq(2.0 - Sq(sqrt2Pi / wc)) + Sq(kTwoPi / qw)));
 
   const double qd = q;
   float omegaS;
@@ -46,7 +48,7 @@ void MatchedLowpass::Design(float cornerHz, float q, float sampleRateHz) noexcep
     const double q2 = Sq(qd);
     const double q4 = std::pow(qd, 4.0);
     const float wm = static_cast<float>(
-      wc * std::sqrt(0.5 * (std::sqrt((1.0 - 4.0 * q2) / q4 + t) + (2.0 - 1.0 / (q2 + q2)))));
+        wc * std::sqrt(0.5 * (std::sqrt((1.0 - 4.0 * q2) / q4 + t) + (2.0 - 1.0 / (q2 + q2)))));
     const float omegaM = std::tan(wm * 0.5f);
     omegaS = std::fmin(wc * 0.5f, omegaM);
   }
@@ -78,27 +80,23 @@ void MatchedLowpass::Design(float cornerHz, float q, float sampleRateHz) noexcep
 
 bool IsSoundMatchedLowpass(float cornerHz, float q, float sampleRateHz) noexcept
 {
-  if (!(cornerHz > 0.0f) || !(cornerHz < 0.5f * sampleRateHz))
-    return false;
+  if (!(cornerHz > 0.0f) || !(cornerHz < 0.5f * sampleRateHz)) return false;
   MatchedLowpass lp{};
   lp.Design(cornerHz, q, sampleRateHz);
   const float c[] = {lp.b0, lp.b1, lp.b2, lp.a1, lp.a2};
   for (float v : c)
-    if (!std::isfinite(v))
-      return false;
+    if (!std::isfinite(v)) return false;
   // Both poles strictly inside the unit circle (the stability triangle of 1 + a1 z^-1 + a2 z^-2).
   return std::fabs(lp.a2) < 1.0f && std::fabs(lp.a1) < 1.0f + lp.a2;
 }
 
 float HighestSoundCornerHz(float cornerHz, float q, float sampleRateHz) noexcept
 {
-  if (IsSoundMatchedLowpass(cornerHz, q, sampleRateHz))
-    return cornerHz;
+  if (IsSoundMatchedLowpass(cornerHz, q, sampleRateHz)) return cornerHz;
   // Very low corners are unsound too (the poles crowd z = 1 beyond single precision), so the
   // search starts from a corner well inside the sound range.
   const float lowestCornerHz = sampleRateHz * kLowestCornerFraction;
-  if (!(cornerHz > lowestCornerHz) || !IsSoundMatchedLowpass(lowestCornerHz, q, sampleRateHz))
-    return 0.0f;
+  if (!(cornerHz > lowestCornerHz) || !IsSoundMatchedLowpass(lowestCornerHz, q, sampleRateHz)) return 0.0f;
   // Positive floats order like their bit patterns: bisect on those, lo sound, hi not.
   uint32_t lo = std::bit_cast<uint32_t>(lowestCornerHz);
   uint32_t hi = std::bit_cast<uint32_t>(cornerHz);

@@ -36,8 +36,7 @@ struct MatchedLowpass
     float y = x * b0 + x1 * b1 + x2 * b2 - y1 * a1 - y2 * a2;
     // Subnormal results and exactly +-2^-126 become +0; the constant lies just above 2^-126.
     const double wide = y;
-    if ((wide > 0.0 && wide < 1.175494351e-38) || (wide < 0.0 && wide > -1.175494351e-38))
-      y = 0.0f;
+    if ((wide > 0.0 && wide < 1.175494351e-38) || (wide < 0.0 && wide > -1.175494351e-38)) y = 0.0f;
     x2 = x1;
     x1 = x;
     y2 = y1;

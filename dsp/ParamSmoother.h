@@ -20,8 +20,7 @@ struct ParamSmoother
   double Step(double target) noexcept
   {
     z = a * z + b * target;
-    if ((std::bit_cast<uint64_t>(z) & 0x7FF0000000000000ull) == 0)
-      z = 0.0;
+    if ((std::bit_cast<uint64_t>(z) & 0x7FF0000000000000ull) == 0) z = 0.0;
     return z;
   }
 

@@ -127,7 +127,8 @@ struct ReferenceProcessor
         v = highPass[c].Process(v);
         v = presence[c].Process(v);
         const double chain = lowpass[c].Process(v);
-        out[c][i] = ((chain * Factor(s.lowGainDb)) * Factor(s.highGainDb)) * Factor(s.presenceGainDb) - offset;
+        out[c][i] =
+            ((chain * Factor(s.lowGainDb)) * Factor(s.highGainDb)) * Factor(s.presenceGainDb) - offset;
       }
     }
     reportedLatency = s.oversampleLatency * s.active;
@@ -145,7 +146,10 @@ std::vector<double> Noise(size_t n, uint32_t seed, double amplitude = 1.0)
   return v;
 }
 
-bool SameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
+bool SameBits(double a, double b)
+{
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+}
 
 class Processor : public testing::Test
 {
@@ -227,9 +231,8 @@ TEST_P(ProcessorMatchesReference, BitForBit)
   Settings gentle;
   gentle.driveGain = 2.0;
   gentle.highGainDb = 3.0;
-  const Step steps[] = {{Settings{}, 512}, {loud, 1},       {loud, 333},     {oversampled, 512},
-                        {bypassed, 100},   {oversampled, 7}, {gentle, 0},     {gentle, 512},
-                        {oversampled, 64}, {Settings{}, 511}};
+  const Step steps[] = {{Settings{}, 512}, {loud, 1},   {loud, 333},   {oversampled, 512}, {bypassed, 100},
+                        {oversampled, 7},  {gentle, 0}, {gentle, 512}, {oversampled, 64},  {Settings{}, 511}};
 
   ChannelProcessor processor;
   ReferenceProcessor reference;
@@ -258,7 +261,8 @@ TEST_P(ProcessorMatchesReference, BitForBit)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, ProcessorMatchesReference, testing::Values(44100.0, 48000.0, 96000.0, 192000.0));
+INSTANTIATE_TEST_SUITE_P(Rates, ProcessorMatchesReference,
+                         testing::Values(44100.0, 48000.0, 96000.0, 192000.0));
 
 TEST_F(Processor, LowGainStepGlidesWhileLevelCompensationJumps)
 {
@@ -332,7 +336,8 @@ TEST_P(SaturatorValue, MatchesReference)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, SaturatorValue,
-                         testing::Values(SaturatorRow{0.5, 1.0, 0.4623645613}, SaturatorRow{-0.5, 1.0, -0.4618697534},
+                         testing::Values(SaturatorRow{0.5, 1.0, 0.4623645613},
+                                         SaturatorRow{-0.5, 1.0, -0.4618697534},
                                          SaturatorRow{1.0, 1.0, 0.7624356278},
                                          SaturatorRow{1.0, kMaxDrive, 0.0630870067}));
 
@@ -409,7 +414,8 @@ TEST_P(LatencyRequest, FollowsOversampleLatencyTimesActive)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, LatencyRequest,
-                         testing::Values(LatencyRow{2, 64, 1, 64}, LatencyRow{2, 64, 0, 0}, LatencyRow{0, 0, 1, 0},
+                         testing::Values(LatencyRow{2, 64, 1, 64}, LatencyRow{2, 64, 0, 0},
+                                         LatencyRow{0, 0, 1, 0},
                                          LatencyRow{0, 64, 1, 64}, // written apart from the factor
                                          LatencyRow{0, 0, 0, 0}));
 
@@ -553,13 +559,13 @@ TEST(ProcessorBypass, SwitchedDuringTheBlock)
     processor.ResetProcessing();
     std::atomic<bool> started{false};
     std::thread bypasser(
-      [&]
-      {
-        while (!started.load())
-          std::this_thread::yield();
-        std::this_thread::sleep_for(std::chrono::microseconds(200 << (attempt % 6)));
-        processor.mActive.store(0, std::memory_order_relaxed);
-      });
+        [&]
+        {
+          while (!started.load())
+            std::this_thread::yield();
+          std::this_thread::sleep_for(std::chrono::microseconds(200 << (attempt % 6)));
+          processor.mActive.store(0, std::memory_order_relaxed);
+        });
     double* outputs[2] = {outL.data(), outR.data()};
     started.store(true);
     processor.ProcessAudioBlock(host, inputs, outputs, kFrames);
@@ -568,8 +574,7 @@ TEST(ProcessorBypass, SwitchedDuringTheBlock)
     int k = 0;
     while (k < kFrames && SameBits(outL[k], refL[k]) && SameBits(outR[k], refR[k]))
       ++k;
-    if (k == 0 || k == kFrames)
-      continue;
+    if (k == 0 || k == kFrames) continue;
     for (int i = k; i < kFrames; ++i)
     {
       const double o = i % 2 == 0 ? -1e-15 : 1e-15; // the offset of frame i
@@ -626,12 +631,12 @@ TEST_P(ProcessorGlitch, OutputIsFiniteAgainAfterTheBlockEnds)
 }
 
 INSTANTIATE_TEST_SUITE_P(
-  Cases, ProcessorGlitch,
-  testing::Values(GlitchRow{"NanDirect", std::numeric_limits<double>::quiet_NaN(), 0, 100, 1},
-                  GlitchRow{"InfDirect", std::numeric_limits<double>::infinity(), 0, 511, 1},
-                  GlitchRow{"NanOversampled", std::numeric_limits<double>::quiet_NaN(), 2, 10, 1},
-                  GlitchRow{"InfOversampledLate", -std::numeric_limits<double>::infinity(), 2, 500, 2}),
-  [](const testing::TestParamInfo<GlitchRow>& info) { return std::string(info.param.name); });
+    Cases, ProcessorGlitch,
+    testing::Values(GlitchRow{"NanDirect", std::numeric_limits<double>::quiet_NaN(), 0, 100, 1},
+                    GlitchRow{"InfDirect", std::numeric_limits<double>::infinity(), 0, 511, 1},
+                    GlitchRow{"NanOversampled", std::numeric_limits<double>::quiet_NaN(), 2, 10, 1},
+                    GlitchRow{"InfOversampledLate", -std::numeric_limits<double>::infinity(), 2, 500, 2}),
+    [](const testing::TestParamInfo<GlitchRow>& info) { return std::string(info.param.name); });
 
 // Full-scale noise under the extreme settings at every sample rate stays finite and bounded.
 class ProcessorAtRate : public testing::TestWithParam<double>
@@ -670,8 +675,8 @@ TEST_P(ProcessorAtRate, NoiseStaysBoundedUnderEverySetting)
                 for (int i = 0; i < 1024; ++i)
                 {
                   ASSERT_TRUE(std::isfinite(outL[i]) && std::isfinite(outR[i]))
-                    << fs << " Hz, low " << lowDb << ", high " << highDb << ", presence " << presenceFreq
-                    << "/" << presenceGain << ", drive " << drive << ", oversample " << oversample;
+                      << fs << " Hz, low " << lowDb << ", high " << highDb << ", presence " << presenceFreq
+                      << "/" << presenceGain << ", drive " << drive << ", oversample " << oversample;
                   peak = std::max({peak, std::fabs(outL[i]), std::fabs(outR[i])});
                 }
               }
@@ -682,8 +687,8 @@ TEST_P(ProcessorAtRate, NoiseStaysBoundedUnderEverySetting)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ProcessorAtRate,
-                         testing::Values(8000.0, 22050.0, 32000.0, 38200.0, 43000.0, 44100.0, 48000.0, 96000.0,
-                                         192000.0),
+                         testing::Values(8000.0, 22050.0, 32000.0, 38200.0, 43000.0, 44100.0, 48000.0,
+                                         96000.0, 192000.0),
                          [](const testing::TestParamInfo<double>& info)
                          { return std::to_string(static_cast<int>(info.param)) + "Hz"; });
 
@@ -695,8 +700,10 @@ TEST(ProcessorLowRate, ShelfAndLowpassCornersMoveOnlyWhereUnsound)
     float lowpassCornerHz; // 0: moved down
     double shelfFraction;
   };
-  const Row rows[] = {{8000.0, 0.0f, 0.49},           {22050.0, 0.0f, 10000.0 / 22050.0},
-                      {43000.0, 0.0f, 10000.0 / 43000}, {44100.0, 19100.0f, 10000.0 / 44100.0},
+  const Row rows[] = {{8000.0, 0.0f, 0.49},
+                      {22050.0, 0.0f, 10000.0 / 22050.0},
+                      {43000.0, 0.0f, 10000.0 / 43000},
+                      {44100.0, 19100.0f, 10000.0 / 44100.0},
                       {96000.0, 19100.0f, 10000.0 / 96000.0}};
   for (const Row& r : rows)
   {
@@ -711,8 +718,9 @@ TEST(ProcessorLowRate, ShelfAndLowpassCornersMoveOnlyWhereUnsound)
     processor.ProcessAudioBlock(host, inputs, outputs, 4);
     EXPECT_EQ(processor.mHighShelfL.frequency, r.shelfFraction) << r.fs;
     MatchedLowpass expected{};
-    const float corner =
-      r.lowpassCornerHz > 0.0f ? r.lowpassCornerHz : HighestSoundCornerHz(19100.0f, 0.7f, static_cast<float>(r.fs));
+    const float corner = r.lowpassCornerHz > 0.0f
+                             ? r.lowpassCornerHz
+                             : HighestSoundCornerHz(19100.0f, 0.7f, static_cast<float>(r.fs));
     EXPECT_LT(corner, static_cast<float>(r.fs) / 2) << r.fs;
     expected.Design(corner, 0.7f, static_cast<float>(r.fs));
     EXPECT_EQ(processor.mLowpassL.b0, expected.b0) << r.fs;

@@ -15,7 +15,10 @@ HalfbandFir FreshFir()
   return fir;
 }
 
-double Tap(int k) { return kHalfbandCoefficients[k <= 64 ? k : 128 - k]; }
+double Tap(int k)
+{
+  return kHalfbandCoefficients[k <= 64 ? k : 128 - k];
+}
 
 // Zero-phase gain at f cycles per sample of the running rate.
 double ZeroPhaseGain(double f)
@@ -100,8 +103,7 @@ TEST(HalfbandFir, SettlesAtDcQuarterRateAndNyquist)
     for (int n = 0; n < 400; ++n)
     {
       const double y = fir.Process(row.signal(n));
-      if (n >= 200)
-        peak = std::max(peak, std::fabs(y));
+      if (n >= 200) peak = std::max(peak, std::fabs(y));
     }
     EXPECT_NEAR(peak, row.amplitude, 1e-9);
   }

@@ -36,10 +36,10 @@ TEST_P(MatchedLowpassDesign, CoefficientsAndGainsAtDcAndNyquist)
   EXPECT_NEAR(Magnitude(lp, 0.5), r.g1, 1e-5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, MatchedLowpassDesign,
-                         testing::Values(DesignRow{48000.0f, 0.53019, 0.83434, 0.40258, -0.018324, 0.21940, -0.00081},
-                                         DesignRow{96000.0f, 0.15590, 0.47387, 0.19351, -0.023383, -0.50219,
-                                                   0.14619}));
+INSTANTIATE_TEST_SUITE_P(
+    Rates, MatchedLowpassDesign,
+    testing::Values(DesignRow{48000.0f, 0.53019, 0.83434, 0.40258, -0.018324, 0.21940, -0.00081},
+                    DesignRow{96000.0f, 0.15590, 0.47387, 0.19351, -0.023383, -0.50219, 0.14619}));
 
 TEST(MatchedLowpass, SettlesToDcAndToNyquistGain)
 {

@@ -35,7 +35,8 @@ TEST_P(ParamSmootherRate, Pole)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ParamSmootherRate,
-                         testing::Values(RateRow{44100.0, 0.8672084907890448}, RateRow{48000.0, 0.8773057690983457},
+                         testing::Values(RateRow{44100.0, 0.8672084907890448},
+                                         RateRow{48000.0, 0.8773057690983457},
                                          RateRow{96000.0, 0.9366460212365959}));
 
 TEST(ParamSmoother, GlideAt48kHz)

@@ -28,10 +28,13 @@ std::atomic<long> gLocks{0};
 #if defined(__SANITIZE_ADDRESS__)
 // The sanitizer owns malloc; its hooks see every allocation, operator new included.
 extern "C" void __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                         void (*)(const volatile void*));
+                                                          void (*)(const volatile void*));
 namespace
 {
-void CountMalloc(const volatile void*, size_t) { gAllocations.fetch_add(1, std::memory_order_relaxed); }
+void CountMalloc(const volatile void*, size_t)
+{
+  gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
 void IgnoreFree(const volatile void*) {}
 const bool gHooksInstalled = (__sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree), true);
 } // namespace
@@ -40,58 +43,78 @@ const bool gHooksInstalled = (__sanitizer_install_malloc_and_free_hooks(CountMal
 #pragma GCC visibility push(default)
 extern "C"
 {
-void* __libc_malloc(size_t);
-void* __libc_calloc(size_t, size_t);
-void* __libc_realloc(void*, size_t);
-void __libc_free(void*);
+  void* __libc_malloc(size_t);
+  void* __libc_calloc(size_t, size_t);
+  void* __libc_realloc(void*, size_t);
+  void __libc_free(void*);
 
-void* malloc(size_t size)
-{
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_malloc(size);
-}
-void* calloc(size_t n, size_t size)
-{
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_calloc(n, size);
-}
-void* realloc(void* p, size_t size)
-{
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  return __libc_realloc(p, size);
-}
-void free(void* p) { __libc_free(p); }
+  void* malloc(size_t size)
+  {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_malloc(size);
+  }
+  void* calloc(size_t n, size_t size)
+  {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_calloc(n, size);
+  }
+  void* realloc(void* p, size_t size)
+  {
+    gAllocations.fetch_add(1, std::memory_order_relaxed);
+    return __libc_realloc(p, size);
+  }
+  void free(void* p)
+  {
+    __libc_free(p);
+  }
 }
 
 void* operator new(size_t size)
 {
   gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = __libc_malloc(size ? size : 1))
-    return p;
+  if (void* p = __libc_malloc(size ? size : 1)) return p;
   throw std::bad_alloc();
 }
-void* operator new[](size_t size) { return operator new(size); }
-void operator delete(void* p) noexcept { __libc_free(p); }
-void operator delete[](void* p) noexcept { __libc_free(p); }
-void operator delete(void* p, size_t) noexcept { __libc_free(p); }
-void operator delete[](void* p, size_t) noexcept { __libc_free(p); }
+void* operator new[](size_t size)
+{
+  return operator new(size);
+}
+void operator delete(void* p) noexcept
+{
+  __libc_free(p);
+}
+void operator delete[](void* p) noexcept
+{
+  __libc_free(p);
+}
+void operator delete(void* p, size_t) noexcept
+{
+  __libc_free(p);
+}
+void operator delete[](void* p, size_t) noexcept
+{
+  __libc_free(p);
+}
 #pragma GCC visibility pop
 #endif
 
 namespace
 {
-static_assert(noexcept(std::declval<ChannelProcessor&>().ProcessAudioBlock(
-  std::declval<ProcessingHost&>(), nullptr, nullptr, 0)));
+static_assert(noexcept(std::declval<ChannelProcessor&>().ProcessAudioBlock(std::declval<ProcessingHost&>(),
+                                                                           nullptr, nullptr, 0)));
 static_assert(noexcept(std::declval<ChannelProcessor&>().ResetProcessing()));
 
 TEST(RealTime, CountersSeeAllocationsAndLocks)
 {
+  // Volatile, so that the compiler cannot elide the pairs.
+  static std::vector<int>* volatile vector;
+  static void* volatile raw;
   const long allocations = gAllocations.load();
-  auto* p = new std::vector<int>(100);
-  delete p;
-  void* raw = std::malloc(16);
+  vector = new std::vector<int>(100);
+  delete vector;
+  raw = std::malloc(16);
   std::free(raw);
-  EXPECT_GE(gAllocations.load() - allocations, 3);
+  EXPECT_EQ(gAllocations.load() - allocations, 3);
 
 #if defined(TULVO_COUNT_LOCKS)
   const long locks = gLocks.load();
