@@ -18,10 +18,10 @@ Tulvo::~Tulvo() = default;
 
 void Tulvo::OnParamChange(int32_t paramIdx)
 {
-  const iplug::IParam* param = ParamAt(paramIdx);
-  if (param == nullptr || paramIdx >= kParamCount) return;
+  if (uint32_t(paramIdx) >= uint32_t(kParamCount)) return;
+  // The value is read under the lock, so the last call to write is the one that read last.
   std::lock_guard<std::mutex> lock(mParamChangeMutex);
-  ApplyParamToSettings(paramIdx, param->ParamValue(), mProcessor);
+  ApplyParamToSettings(paramIdx, ParamAt(paramIdx)->ParamValue(), mProcessor);
 }
 
 void Tulvo::ProcessAudioBlock(const double* const* inputs, double* const* outputs, int32_t nFrames) noexcept

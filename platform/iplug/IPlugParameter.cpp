@@ -42,7 +42,7 @@ int32_t DecimalsOfStep(double step)
   double scaled = std::fabs(step);
   for (int32_t decimals = 0; decimals < IParam::kMaxDisplayPrecision; ++decimals)
   {
-    if (std::fabs(scaled - std::round(scaled)) <= 1e-9 * std::max(1.0, scaled)) return decimals;
+    if (std::fabs(scaled - std::round(scaled)) <= 1e-9 * scaled) return decimals;
     scaled *= 10.0;
   }
   return IParam::kMaxDisplayPrecision;
