@@ -1,6 +1,6 @@
 // Time per stereo frame of the processing on 512-frame blocks, against the bare kernel: only the
-// per-sample calls of the chain (saturator, ten Biquad stages, two low-passes and, oversampled, the
-// eight half-band runs and two more saturator evaluations) on the same data.
+// per-sample calls of the chain (two saturator evaluations, ten Biquad stages, two low-passes and,
+// oversampled, the eight half-band runs and two more saturator evaluations) on the same data.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -119,8 +119,17 @@ void BM_Kernel(benchmark::State& state, bool oversample, bool noise)
   k.lpL.Reset();
   k.lpR.Reset();
 
-  const double* inL = in.left.data();
-  const double* inR = in.right.data();
+  // The samples that enter the drive stage of the processing: input plus the alternating offset
+  // (an even block length keeps the same phase in every block).
+  std::vector<double> offsetL(kBlockFrames), offsetR(kBlockFrames);
+  for (int i = 0; i < kBlockFrames; ++i)
+  {
+    const double o = i % 2 == 0 ? -1e-15 : 1e-15;
+    offsetL[i] = in.left[i] + o;
+    offsetR[i] = in.right[i] + o;
+  }
+  const double* inL = offsetL.data();
+  const double* inR = offsetR.data();
   for (auto _ : state)
   {
     for (int i = 0; i < kBlockFrames; ++i)
@@ -154,7 +163,8 @@ void BM_Kernel(benchmark::State& state, bool oversample, bool noise)
   state.SetItemsProcessed(state.iterations() * kBlockFrames);
 }
 
-// Collects nanoseconds per frame of every run, for the ratios printed at the end.
+// Collects nanoseconds per frame of every run, for the ratios printed at the end; with repetitions
+// the fastest run of each benchmark counts (the least disturbed by other load on the machine).
 class RatioReporter : public benchmark::ConsoleReporter
 {
 public:
@@ -163,9 +173,12 @@ public:
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs)
       if (run.run_type == Run::RT_Iteration && run.iterations > 0)
-        mNsPerFrame[run.benchmark_name()] = run.GetAdjustedRealTime() *
-                                            benchmark::GetTimeUnitMultiplier(benchmark::kNanosecond) /
-                                            benchmark::GetTimeUnitMultiplier(run.time_unit) / kBlockFrames;
+      {
+        const double ns =
+            run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e9 / kBlockFrames;
+        const auto [it, inserted] = mNsPerFrame.emplace(run.run_name.function_name, ns);
+        if (!inserted && ns < it->second) it->second = ns;
+      }
   }
 
   void PrintRatios() const
