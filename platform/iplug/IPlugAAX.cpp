@@ -42,7 +42,10 @@ IPlugAAX::IPlugAAX(const CreationInfo&, const PluginConfig& config)
   mBypassDelay.SetDelay(config.latency);
 }
 
-IPlugAAX::~IPlugAAX() = default;
+IPlugAAX::~IPlugAAX()
+{
+  StopIdleTimer();
+}
 
 AAX_CParamID IPlugAAX::ParamIdAt(int32_t paramIdx) const
 {

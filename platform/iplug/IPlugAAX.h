@@ -62,6 +62,7 @@ public:
   static constexpr int32_t kMaxBlockFrames = 4096;
 
   IPlugAAX(const CreationInfo& info, const PluginConfig& config);
+  // Stops the idle timer before any other part goes.
   ~IPlugAAX() override;
 
   // The AAX identifier of a parameter, or null for an index outside the list.

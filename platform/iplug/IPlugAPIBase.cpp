@@ -16,6 +16,11 @@ IPlugAPIBase::IPlugAPIBase(const PluginConfig& config)
 
 IPlugAPIBase::~IPlugAPIBase()
 {
+  StopIdleTimer();
+}
+
+void IPlugAPIBase::StopIdleTimer()
+{
   mIdleTimer.reset();
 }
 

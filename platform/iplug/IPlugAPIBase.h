@@ -36,6 +36,9 @@ public:
   void OnIdleTick();
 
 protected:
+  // Stops and deletes the idle timer; a format's destructor calls it first, so that no tick reaches
+  // an object whose parts are being destroyed. Any thread.
+  void StopIdleTimer();
   // A value from the host that the editor has yet to show. Any thread but the audio thread.
   void QueueParamForEditor(int32_t paramIdx);
 

@@ -278,13 +278,20 @@ TEST(TulvoRender, AllInstancesOfOneCallAreRendered)
 TEST(RealTimeGuard, CountsAllocationsAndLocksOfItsThread)
 {
   std::mutex mutex;
-  RealTimeGuard guard;
-  auto block = std::make_unique<int>(1);
+  int64_t allocations = 0, locks = 0;
   {
-    std::lock_guard<std::mutex> lock(mutex);
+    RealTimeGuard guard;
+    // A direct call of the allocation function, which the compiler may not elide.
+    void* block = ::operator new(16);
+    ::operator delete(block);
+    {
+      std::lock_guard<std::mutex> lock(mutex);
+    }
+    allocations = guard.Allocations();
+    locks = guard.Locks();
   }
-  EXPECT_EQ(guard.Allocations(), 1);
-  EXPECT_EQ(guard.Locks(), 1);
+  EXPECT_EQ(allocations, 1);
+  EXPECT_EQ(locks, 1);
 }
 
 TEST(TulvoRender, TheAudioThreadNeitherAllocatesNorLocks)
