@@ -21,6 +21,11 @@ constexpr double kHighShelfQ = 0.3;
 constexpr float kLowpassCornerHz = 19100.0f;
 constexpr float kLowpassQ = 0.7f;
 
+// Low sample rates: a design stays as it is wherever it is sound (the closing low-pass from 43.56 kHz
+// up, the 10 kHz shelf from 20.41 kHz up), else its corner moves down to the highest one at which it is
+// sound, or the stage is left
+// out when none is. The closing low-pass's corner is searched once per sample rate.
+
 // Highest Biquad corner as a fraction of the sample rate. The design needs a corner below half the
 // sample rate; the margin keeps K = tan(pi f) below about 32, where the coefficients are still well
 // conditioned. Every corner stays below it from 44.1 kHz up, so there nothing changes.
@@ -70,7 +75,7 @@ ChannelProcessor::ChannelProcessor() noexcept
     : mDenormalOffset(kDenormalOffset), mLowGainDb(0.0), mHighGainDb(0.0), mPresenceFreqHz(700.0),
       mPresenceGainDb(0.0), mPresenceQ(0.1), mDriveGain(1.0), mOversampleFactor(0), mOversampleLatency(0),
       mActive(1), mLowpassL(), mLowpassR(), mLowpassRateBits(std::bit_cast<uint64_t>(std::nan(""))),
-      mLowpassCornerHz(kLowpassCornerHz)
+      mLowpassCornerHz(0.0f) // what the search gives for that rate: none
 {
   // mLowpassL/R are zeroed here (value-initialised) so that a block before the first reset reads no
   // indeterminate state; the first block designs them.
