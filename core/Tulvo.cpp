@@ -11,7 +11,7 @@ Tulvo::Tulvo(const iplug::CreationInfo& info) : iplug::IPlugAAX(info, MakePlugin
 {
   SetUpParams(*this);
 
-  // Editor function objects: installed here once the editor exists (factory, then layout).
+  // Editor function objects, installed last, here: mEditorFactoryFunc, then mEditorLayoutFunc.
 }
 
 Tulvo::~Tulvo() = default;
