@@ -21,10 +21,10 @@ constexpr double kHighShelfQ = 0.3;
 constexpr float kLowpassCornerHz = 19100.0f;
 constexpr float kLowpassQ = 0.7f;
 
-// Low sample rates: a design stays as it is wherever it is sound (the closing low-pass from 43.56 kHz
-// up, the 10 kHz shelf from 20.41 kHz up), else its corner moves down to the highest one at which it is
-// sound, or the stage is left
-// out when none is. The closing low-pass's corner is searched once per sample rate.
+// Low sample rates: a design stays as it is wherever it is sound (the closing low-pass from
+// 43.56 kHz up, the 10 kHz shelf from 20.41 kHz up); elsewhere its corner moves down to the highest
+// one at which it is sound, or the stage is left out when none is. The closing low-pass's corner is
+// searched once per sample rate.
 
 // Highest Biquad corner as a fraction of the sample rate. The design needs a corner below half the
 // sample rate; the margin keeps K = tan(pi f) below about 32, where the coefficients are still well
