@@ -13,8 +13,8 @@ struct IRECT
   float R = 0.f;
   float B = 0.f;
 
-  IRECT() = default;
-  IRECT(float l, float t, float r, float b) : L(l), T(t), R(r), B(b) {}
+  constexpr IRECT() = default;
+  constexpr IRECT(float l, float t, float r, float b) : L(l), T(t), R(r), B(b) {}
 
   float W() const { return R - L; }
   float H() const { return B - T; }
@@ -34,8 +34,8 @@ struct IColor
   int G = 0;
   int B = 0;
 
-  IColor() = default;
-  IColor(int a, int r, int g, int b) : A(a), R(r), G(g), B(b) {}
+  constexpr IColor() = default;
+  constexpr IColor(int a, int r, int g, int b) : A(a), R(r), G(g), B(b) {}
   bool operator==(const IColor&) const = default;
 };
 

@@ -1,0 +1,74 @@
+// The laid-out editor drawn at scales 0.5, 1 and 2 and written as PNG pictures.
+#include "editor/EditorLayout.h"
+#include "tests/editor/EditorFixture.h"
+
+#include <cairo.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+namespace editor_test
+{
+namespace
+{
+int RowOf(ParamIndex param)
+{
+  for (int row = 0; row < int(kEditorControls.size()); ++row)
+    if (kEditorControls[size_t(row)].param == param) return row;
+  return -1;
+}
+
+// How many pixels of a region in editor units differ between two drawings.
+int DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
+{
+  int n = 0;
+  for (size_t i = 0; i < a.size(); ++i)
+    n += a[i] != b[i];
+  return n;
+}
+
+std::vector<uint32_t> Region(const IGraphics& g, const IRECT& r)
+{
+  std::vector<uint32_t> pixels;
+  const float s = g.WindowScale();
+  for (int y = int(r.T * s); y < int(r.B * s); ++y)
+    for (int x = int(r.L * s); x < int(r.R * s); ++x)
+      pixels.push_back(g.GetCanvas().GetPixel(x, y));
+  return pixels;
+}
+
+class EditorPictureTest : public EditorTest, public ::testing::WithParamInterface<float>
+{
+};
+
+TEST_P(EditorPictureTest, PictureHasTheScaledSizeAndAKnobRegionFollowsItsValue)
+{
+  const float scale = GetParam();
+  G().Resize(136, 640, scale);
+  const IRECT knob = ControlOfRow(G(), RowOf(kHighGain))->GetRECT();
+  const IRECT elsewhere = ControlOfRow(G(), RowOf(kPresenceGain))->GetRECT();
+
+  G().Draw();
+  const auto knobBefore = Region(G(), knob);
+  const auto elsewhereBefore = Region(G(), elsewhere);
+  mPlug.ParamAt(kHighGain)->Set(10);
+  G().SetControlValueFromDelegate(kHighGain, 1.0);
+  EXPECT_TRUE(G().OnFrame(0.0));
+  EXPECT_GT(DifferingPixels(knobBefore, Region(G(), knob)), 20);
+  EXPECT_EQ(DifferingPixels(elsewhereBefore, Region(G(), elsewhere)), 0);
+
+  const auto dir = std::filesystem::temp_directory_path() / "tulvo-editor-pictures";
+  std::filesystem::create_directories(dir);
+  const std::string path = (dir / ("editor-" + std::to_string(int(scale * 10)) + ".png")).string();
+  std::string error;
+  ASSERT_TRUE(G().GetCanvas().WritePng(path, &error)) << error;
+  cairo_surface_t* read = cairo_image_surface_create_from_png(path.c_str());
+  ASSERT_EQ(cairo_surface_status(read), CAIRO_STATUS_SUCCESS);
+  EXPECT_EQ(cairo_image_surface_get_width(read), int(136 * scale));
+  EXPECT_EQ(cairo_image_surface_get_height(read), int(640 * scale));
+  cairo_surface_destroy(read);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, EditorPictureTest, ::testing::Values(0.5f, 1.0f, 2.0f));
+} // namespace
+} // namespace editor_test
