@@ -3,6 +3,7 @@
 #include "core/ParamSettings.h"
 #include "core/Params.h"
 #include "core/PluginConfig.h"
+#include "editor/EditorGraphics.h"
 
 // The base is built from the configuration (the parameter objects, the preset slot, 48000 Hz, no
 // latency, the idle timer); mProcessor's constructor then sets up the smoothers, the offset, the
@@ -11,7 +12,9 @@ Tulvo::Tulvo(const iplug::CreationInfo& info) : iplug::IPlugAAX(info, MakePlugin
 {
   SetUpParams(*this);
 
-  // Editor function objects, installed last, here: mEditorFactoryFunc, then mEditorLayoutFunc.
+  // Last, the editor's function objects: the factory, then the layout.
+  mEditorFactoryFunc = EditorFactoryFunction{this};
+  mEditorLayoutFunc = EditorLayoutFunction{};
 }
 
 Tulvo::~Tulvo() = default;

@@ -3,12 +3,19 @@
 
 #include "platform/iplug/IGEditorDelegate.h"
 
+#include <cmath>
+
+#include "platform/iplug/igraphics/IGraphics.h"
+
 namespace iplug::igraphics
 {
 
 IGEditorDelegate::IGEditorDelegate(int32_t nParams) : IEditorDelegate(nParams) {}
 
-IGEditorDelegate::~IGEditorDelegate() = default;
+IGEditorDelegate::~IGEditorDelegate()
+{
+  mGraphics.reset();
+}
 
 IGraphics* IGEditorDelegate::CallEditorFactory()
 {
@@ -20,11 +27,64 @@ void IGEditorDelegate::CallEditorLayout(IGraphics* graphics)
   if (mEditorLayoutFunc) mEditorLayoutFunc(graphics);
 }
 
+void IGEditorDelegate::SetEditorSizeLimits(int32_t minWidth, int32_t maxWidth, int32_t minHeight,
+                                           int32_t maxHeight)
+{
+  mHasSizeLimits = true;
+  mMinWidth = minWidth;
+  mMaxWidth = maxWidth;
+  mMinHeight = minHeight;
+  mMaxHeight = maxHeight;
+}
+
+IGraphics* IGEditorDelegate::AttachEditorToHostView(void* hostView)
+{
+  return OpenEditor(hostView);
+}
+
+IGraphics* IGEditorDelegate::OpenEditor(void* parent)
+{
+  if (mGraphics && mGraphics->WindowIsOpen()) return mGraphics.get();
+  if (!mGraphics) mGraphics.reset(CallEditorFactory());
+  if (!mGraphics) return nullptr;
+  if (mHasSizeLimits) mGraphics->SetSizeConstraints(mMinWidth, mMaxWidth, mMinHeight, mMaxHeight);
+  const EditorSizeRecord& kept = mKeptEditorSize;
+  if (kept.width != 0 && kept.height != 0 && kept.scale != 0.f)
+    mGraphics->Resize(kept.width, kept.height, kept.scale);
+  mGraphics->OpenWindow(parent);
+  return mGraphics.get();
+}
+
+void IGEditorDelegate::CloseEditor()
+{
+  if (!mGraphics) return;
+  mKeptEditorSize = EditorSizeRecord{mGraphics->Width(), mGraphics->Height(), mGraphics->GetDrawScale()};
+  mGraphics->CloseWindow();
+  mGraphics.reset();
+}
+
+void IGEditorDelegate::SendParameterValueFromDelegate(int32_t paramIdx, double value, bool normalized)
+{
+  const IParam* param = ParamAt(paramIdx);
+  if (!mGraphics || param == nullptr) return;
+  mGraphics->SetControlValueFromDelegate(paramIdx, normalized ? value : param->ToNormalized(value));
+}
+
+void IGEditorDelegate::RefreshEditorValues()
+{
+  if (!mGraphics) return;
+  for (int32_t i = 0; i < NParams(); ++i)
+    SendParameterValueFromDelegate(i, ParamAt(i)->GetNormalized(), true);
+}
+
 bool IGEditorDelegate::WriteEditorState(ByteChunk& chunk) const
 {
-  chunk.Put(&mKeptEditorSize.width);
-  chunk.Put(&mKeptEditorSize.height);
-  chunk.Put(&mKeptEditorSize.scale);
+  const EditorSizeRecord record =
+      mGraphics ? EditorSizeRecord{mGraphics->Width(), mGraphics->Height(), mGraphics->GetDrawScale()}
+                : mKeptEditorSize;
+  chunk.Put(&record.width);
+  chunk.Put(&record.height);
+  chunk.Put(&record.scale);
   return true;
 }
 
@@ -34,7 +94,15 @@ int32_t IGEditorDelegate::ReadEditorState(const ByteChunk& chunk, int32_t startP
   int32_t pos = chunk.Get(&record.width, startPos);
   pos = chunk.Get(&record.height, pos);
   pos = chunk.Get(&record.scale, pos);
-  mKeptEditorSize = record;
+  if (!mGraphics)
+    mKeptEditorSize = record;
+  else if (record.width != 0 && record.height != 0 && record.scale != 0.f)
+  {
+    // A scale that is not a finite number (NaN compares non-zero) would break every size derived
+    // from it: the open editor keeps its current scale.
+    const float scale = std::isfinite(record.scale) ? record.scale : mGraphics->GetDrawScale();
+    mGraphics->Resize(record.width, record.height, scale);
+  }
   return pos;
 }
 

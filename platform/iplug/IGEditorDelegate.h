@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 
 #include "platform/iplug/IPlugByteChunk.h"
 #include "platform/iplug/IPlugEditorDelegate.h"
@@ -36,11 +37,36 @@ public:
   // Calls the layout member with the context; nothing when it is empty.
   void CallEditorLayout(IGraphics* graphics);
 
-  // Appends width (int32), height (int32) and scale (float32) of the kept record. Always true.
+  // Limits of the unscaled editor size (editor units) for every resize of an open editor.
+  void SetEditorSizeLimits(int32_t minWidth, int32_t maxWidth, int32_t minHeight, int32_t maxHeight);
+
+  // The host supplies a view for the editor (editor thread): opens the editor in it. Returns the
+  // open graphics context, or null when there is no editor.
+  IGraphics* AttachEditorToHostView(void* hostView);
+  // Makes a context through the factory unless one is held, resizes it to the kept record when all
+  // three values are non-zero, then opens its window in parent, which lays it out. Returns it, or
+  // null when the factory made none.
+  IGraphics* OpenEditor(void* parent);
+  // Keeps the context's width, height and draw scale as the record, closes its window and deletes
+  // it with everything the layout attached. Nothing while no editor is open.
+  void CloseEditor();
+  // The open editor's context, or null.
+  IGraphics* GetUI() const { return mGraphics.get(); }
+
+  // Shows a parameter's value in the open editor's controls, without their click actions (editor
+  // thread; the idle timer's road for values from the host).
+  void SendParameterValueFromDelegate(int32_t paramIdx, double value, bool normalized) override;
+  // Shows every parameter's current value in the open editor; nothing while it is closed.
+  void RefreshEditorValues();
+
+  // Appends width (int32), height (int32) and scale (float32): the open editor's, else the kept
+  // record. Always true.
   bool WriteEditorState(ByteChunk& chunk) const;
   // Reads width, height and scale at startPos by the chunk's reading rule (a value that cannot be
-  // read is 0, and after one failure every later read fails too) and keeps them as the record,
-  // whatever they are. Returns startPos + 12, or -1 when a value was missing.
+  // read is 0, and after one failure every later read fails too). With the editor closed they become
+  // the kept record, whatever they are; with it open they resize it when all three are non-zero,
+  // keeping its current scale when the one read is not a finite number. Returns startPos + 12, or
+  // -1 when a value was missing.
   int32_t ReadEditorState(const ByteChunk& chunk, int32_t startPos);
 
   const EditorSizeRecord& KeptEditorSize() const { return mKeptEditorSize; }
@@ -51,6 +77,14 @@ public:
 
 protected:
   EditorSizeRecord mKeptEditorSize;
+
+private:
+  std::unique_ptr<IGraphics> mGraphics;
+  bool mHasSizeLimits = false;
+  int32_t mMinWidth = 0;
+  int32_t mMaxWidth = 0;
+  int32_t mMinHeight = 0;
+  int32_t mMaxHeight = 0;
 };
 
 } // namespace iplug::igraphics

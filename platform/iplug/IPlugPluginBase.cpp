@@ -30,6 +30,8 @@ IPluginBase::IPluginBase(const PluginConfig& config)
 {
   for (int32_t i = 0; i < config.presetCount; ++i)
     mPresetNames.emplace_back("empty");
+  SetEditorSizeLimits(config.editorMinWidth, config.editorMaxWidth, config.editorMinHeight,
+                      config.editorMaxHeight);
 }
 
 IPluginBase::~IPluginBase() = default;

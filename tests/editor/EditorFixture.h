@@ -90,17 +90,8 @@ protected:
   }
   void TearDown() override { CloseEditorOf(mPlug); }
 
-  static IGraphics* OpenEditorOf(SpyTulvo& plug)
-  {
-    if (!plug.mEditorFactoryFunc) plug.mEditorFactoryFunc = EditorFactoryFunction{&plug};
-    if (!plug.mEditorLayoutFunc) plug.mEditorLayoutFunc = EditorLayoutFunction{};
-    IGraphics* g = plug.CallEditorFactory();
-    g->OpenWindow(nullptr);
-    sOpen.emplace_back(g);
-    return g;
-  }
-  static void CloseEditorOf(SpyTulvo&) { sOpen.clear(); }
-  static inline std::vector<std::unique_ptr<IGraphics>> sOpen;
+  static IGraphics* OpenEditorOf(SpyTulvo& plug) { return plug.OpenEditor(nullptr); }
+  static void CloseEditorOf(SpyTulvo& plug) { plug.CloseEditor(); }
 
   IGraphics& G() { return *mGraphics; }
 
