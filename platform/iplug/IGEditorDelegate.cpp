@@ -95,7 +95,12 @@ int32_t IGEditorDelegate::ReadEditorState(const ByteChunk& chunk, int32_t startP
   pos = chunk.Get(&record.height, pos);
   pos = chunk.Get(&record.scale, pos);
   if (!mGraphics)
+  {
+    // The kept record is applied at the next opening, where a scale that is not a finite number
+    // would count as set: the previous scale stays instead.
+    if (!std::isfinite(record.scale)) record.scale = mKeptEditorSize.scale;
     mKeptEditorSize = record;
+  }
   else if (record.width != 0 && record.height != 0 && record.scale != 0.f)
   {
     // A scale that is not a finite number (NaN compares non-zero) would break every size derived

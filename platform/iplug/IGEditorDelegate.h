@@ -64,7 +64,8 @@ public:
   bool WriteEditorState(ByteChunk& chunk) const;
   // Reads width, height and scale at startPos by the chunk's reading rule (a value that cannot be
   // read is 0, and after one failure every later read fails too). With the editor closed they become
-  // the kept record, whatever they are; with it open they resize it when all three are non-zero,
+  // the kept record, whatever they are, but for a scale that is not a finite number, in whose place
+  // the kept scale stays; with it open they resize it when all three are non-zero,
   // keeping its current scale when the one read is not a finite number. Returns startPos + 12, or
   // -1 when a value was missing.
   int32_t ReadEditorState(const ByteChunk& chunk, int32_t startPos);
