@@ -18,6 +18,15 @@ public:
   // threads, never the audio thread; one call's read and writes are one step against other calls.
   void OnParamChange(int32_t paramIdx) override;
 
+  // The state record, StateChunk: the editor's size record, then the seven values. Always true.
+  bool SaveState(iplug::ByteChunk& chunk) const override;
+  // Reads the editor's size record, then the values; the position after the record, or -1 when
+  // the chunk ended early. Host threads.
+  int32_t LoadState(const iplug::ByteChunk& chunk, int32_t startPos) override;
+  // Compares the seven stored values that follow the editor's size record with the current ones;
+  // the editor fields take no part. Reads nothing at or past dataSize.
+  bool CompareParamsWithData(const uint8_t* data, int32_t dataSize, int32_t startPos) const override;
+
   // Audio thread.
   void ProcessAudioBlock(const double* const* inputs, double* const* outputs,
                          int32_t nFrames) noexcept override;

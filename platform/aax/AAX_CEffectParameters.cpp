@@ -182,3 +182,55 @@ AAX_Result AAX_CEffectParameters::GetParameterValueString(AAX_CParamID parameter
   CopyText(buffer, text, maxLength);
   return AAX_SUCCESS;
 }
+
+AAX_Result AAX_CEffectParameters::ResetFieldData(AAX_CFieldIndex, void* data, uint32_t dataSize)
+{
+  if (data == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+  std::memset(data, 0, dataSize);
+  return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetNumberOfChunks(int32_t* count) const
+{
+  if (count == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+  *count = 0;
+  return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectParameters::GetChunkIDFromIndex(int32_t, AAX_CTypeID* chunkId) const
+{
+  if (chunkId == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+  *chunkId = 0;
+  return AAX_ERROR_INVALID_CHUNK_INDEX;
+}
+
+AAX_Result AAX_CEffectParameters::ChunkSizeForId(AAX_CTypeID, uint32_t* size)
+{
+  if (size == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+  *size = 0;
+  return AAX_ERROR_INVALID_CHUNK_ID;
+}
+
+AAX_Result AAX_CEffectParameters::WriteChunk(AAX_CTypeID, AaxChunk*)
+{
+  return AAX_ERROR_INVALID_CHUNK_ID;
+}
+
+AAX_Result AAX_CEffectParameters::ReadChunk(AAX_CTypeID, const AaxChunk*)
+{
+  return AAX_ERROR_INVALID_CHUNK_ID;
+}
+
+AAX_Result AAX_CEffectParameters::CompareChunk(const AaxChunk*, AAX_CBoolean* equal) const
+{
+  if (equal == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+  *equal = 0;
+  return AAX_ERROR_INVALID_CHUNK_ID;
+}
+
+AAX_Result AAX_CEffectParameters::GetNumberOfChanges(int32_t* count) const
+{
+  if (count == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+  *count = mNumChanges.load(std::memory_order_relaxed);
+  return AAX_SUCCESS;
+}

@@ -46,6 +46,16 @@ public:
   // UpdateParameterNormalizedValue.
   AAX_Result SetParameterNormalizedValue(AAX_CParamID parameterId, double value) override;
   AAX_Result GetParameterValueString(AAX_CParamID parameterId, char* text, int32_t maxLength) const override;
+  // Zeroes the block: this implementation keeps nothing in private data.
+  AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t dataSize) override;
+  // No chunks here: count 0, every identifier and index invalid.
+  AAX_Result GetNumberOfChunks(int32_t* count) const override;
+  AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* chunkId) const override;
+  AAX_Result ChunkSizeForId(AAX_CTypeID chunkId, uint32_t* size) override;
+  AAX_Result WriteChunk(AAX_CTypeID chunkId, AaxChunk* chunk) override;
+  AAX_Result ReadChunk(AAX_CTypeID chunkId, const AaxChunk* chunk) override;
+  AAX_Result CompareChunk(const AaxChunk* chunk, AAX_CBoolean* equal) const override;
+  AAX_Result GetNumberOfChanges(int32_t* count) const override;
 
 protected:
   // Called by Initialize once the controller is known; publishes the parameters.
@@ -57,6 +67,8 @@ protected:
   void RemoveAllParameters();
   AAX_IController* Controller() const { return mController; }
   AAX_IAutomationDelegate* AutomationDelegate() const { return mAutomation; }
+  // Counts one change of the state for GetNumberOfChanges. Any thread but the audio thread.
+  void CountChange() { mNumChanges.fetch_add(1, std::memory_order_relaxed); }
 
 private:
   struct Parameter
@@ -70,4 +82,5 @@ private:
   AAX_IController* mController = nullptr;
   AAX_IAutomationDelegate* mAutomation = nullptr;
   std::vector<std::unique_ptr<Parameter>> mParameters;
+  std::atomic<int32_t> mNumChanges{0};
 };

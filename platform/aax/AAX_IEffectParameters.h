@@ -51,6 +51,24 @@ public:
   virtual AAX_Result GetParameterValueString(AAX_CParamID parameterId, char* text,
                                              int32_t maxLength) const = 0;
 
+  // The host hands the instance each private-data block of its algorithm component (dataSize bytes,
+  // zeroed, as the component declared it) before the first render call that carries it; the
+  // instance fills the block for its render procedure.
+  virtual AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t dataSize) = 0;
+
+  // The instance's state as chunks, each under a four-character identifier. The host sizes the
+  // record that WriteChunk fills from ChunkSizeForId: kAaxChunkDataOffset + size bytes.
+  virtual AAX_Result GetNumberOfChunks(int32_t* count) const = 0;
+  virtual AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* chunkId) const = 0;
+  virtual AAX_Result ChunkSizeForId(AAX_CTypeID chunkId, uint32_t* size) = 0;
+  virtual AAX_Result WriteChunk(AAX_CTypeID chunkId, AaxChunk* chunk) = 0;
+  virtual AAX_Result ReadChunk(AAX_CTypeID chunkId, const AaxChunk* chunk) = 0;
+  // equal becomes non-zero when the stored chunk equals the instance's current state.
+  virtual AAX_Result CompareChunk(const AaxChunk* chunk, AAX_CBoolean* equal) const = 0;
+  // How many changes of its state the instance has counted; the host reads it to mark its project
+  // as changed.
+  virtual AAX_Result GetNumberOfChanges(int32_t* count) const = 0;
+
 protected:
   ~AAX_IACFEffectParameters() = default;
 };

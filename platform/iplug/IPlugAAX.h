@@ -81,6 +81,22 @@ public:
 
   void InformHostOfParamValue(int32_t paramIdx, double normalizedValue) override;
 
+  // The render record's private-data block: the instance writes itself into it, so that
+  // RenderAllInstances finds it. Any other field: the base's.
+  AAX_Result ResetFieldData(AAX_CFieldIndex field, void* data, uint32_t dataSize) override;
+
+  // The state as one chunk under the plug-in's unique identifier, holding what SaveState writes.
+  // Each operation builds and discards its own ByteChunk. Host threads, never the audio thread.
+  AAX_Result GetNumberOfChunks(int32_t* count) const override;
+  AAX_Result GetChunkIDFromIndex(int32_t index, AAX_CTypeID* chunkId) const override;
+  AAX_Result ChunkSizeForId(AAX_CTypeID chunkId, uint32_t* size) override;
+  AAX_Result WriteChunk(AAX_CTypeID chunkId, AaxChunk* chunk) override;
+  // LoadState from the record's data, then every value re-sent to the host, the open editor
+  // refreshed and one change counted; AAX_SUCCESS whatever the data held.
+  AAX_Result ReadChunk(AAX_CTypeID chunkId, const AaxChunk* chunk) override;
+  // A record under another identifier is equal; otherwise CompareParamsWithData over its data.
+  AAX_Result CompareChunk(const AaxChunk* chunk, AAX_CBoolean* equal) const override;
+
 protected:
   // Stores the value, queues it for the editor and calls the hook; an identifier that names no
   // parameter of the plug-in changes nothing.
