@@ -3,6 +3,7 @@
 
 #include "platform/aax/AAX_CheckedResult.h"
 #include "platform/iplug/IPlugAAX.h"
+#include "platform/iplug/igraphics/IGraphics.h"
 
 namespace iplug
 {
@@ -55,6 +56,44 @@ AAX_Result DescribeAlgorithm(AAX_IEffectDescriptor* descriptor, const AlgorithmS
 
   err = component->AddProcessProc_Native(RenderProcedure, properties);
   err = descriptor->AddComponent(component);
+  return AAX_SUCCESS;
+}
+
+AAX_CEffectGUI_IPLUG::~AAX_CEffectGUI_IPLUG()
+{
+  Uninitialize();
+}
+
+AAX_Result AAX_CEffectGUI_IPLUG::Initialize(AAX_IEffectParameters* effectParameters)
+{
+  mPlug = dynamic_cast<IPlugAAX*>(effectParameters);
+  return mPlug ? AAX_SUCCESS : AAX_ERROR_NULL_OBJECT;
+}
+
+AAX_Result AAX_CEffectGUI_IPLUG::Uninitialize()
+{
+  if (mPlug) mPlug->CloseEditor();
+  mPlug = nullptr;
+  return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CEffectGUI_IPLUG::SetViewContainer(AAX_ViewContainer* viewContainer)
+{
+  if (!mPlug) return AAX_ERROR_NULL_OBJECT;
+  if (viewContainer == nullptr)
+  {
+    mPlug->CloseEditor();
+    return AAX_SUCCESS;
+  }
+  return mPlug->AttachEditorToHostView(viewContainer->mNativeParent) ? AAX_SUCCESS : AAX_ERROR_UNIMPLEMENTED;
+}
+
+AAX_Result AAX_CEffectGUI_IPLUG::GetViewSize(int32_t* widthPx, int32_t* heightPx) const
+{
+  if (widthPx == nullptr || heightPx == nullptr) return AAX_ERROR_NULL_ARGUMENT;
+  const igraphics::IGraphics* graphics = mPlug ? mPlug->GetUI() : nullptr;
+  *widthPx = graphics ? graphics->WindowWidth() : 0;
+  *heightPx = graphics ? graphics->WindowHeight() : 0;
   return AAX_SUCCESS;
 }
 

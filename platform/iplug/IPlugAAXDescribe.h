@@ -47,9 +47,26 @@ AAX_Result DescribeAlgorithm(AAX_IEffectDescriptor* descriptor, const AlgorithmS
 // Defined in IPlugAAXDescribeInPlug.h, which the plug-in includes.
 void* CreateEffectCallback();
 
-// The framework's editor object as the host holds it.
+class IPlugAAX;
+
+// The framework's editor object as the host holds it: attaches the instance's editor to the view
+// the host gives it and closes it when the view goes.
 class AAX_CEffectGUI_IPLUG : public AAX_IEffectGUI
 {
+public:
+  ~AAX_CEffectGUI_IPLUG() override;
+
+  // AAX_ERROR_NULL_OBJECT for an object that is not an instance of this framework.
+  AAX_Result Initialize(AAX_IEffectParameters* effectParameters) override;
+  // Closes an open editor first.
+  AAX_Result Uninitialize() override;
+  // AAX_ERROR_NULL_OBJECT before Initialize; AAX_ERROR_UNIMPLEMENTED when the instance has no editor.
+  AAX_Result SetViewContainer(AAX_ViewContainer* viewContainer) override;
+  // 0 x 0 while no editor is open.
+  AAX_Result GetViewSize(int32_t* widthPx, int32_t* heightPx) const override;
+
+private:
+  IPlugAAX* mPlug = nullptr;
 };
 
 // Creation procedure kAAX_ProcPtrID_Create_EffectGUI: a new AAX_CEffectGUI_IPLUG, returned as its

@@ -35,10 +35,10 @@ public:
     mEvents.push_back("host " + std::to_string(paramIdx));
   }
   double Value(int32_t paramIdx) const { return ParamAt(paramIdx)->ParamValue(); }
-  // A value from the host, by AAX identifier, as the host's own controls send it.
+  // A value from the host, by AAX identifier, on the host road.
   void SetFromHost(int32_t paramIdx, double value)
   {
-    SetParameterNormalizedValue(ParamIdAt(paramIdx), ParamAt(paramIdx)->ToNormalized(value));
+    ApplyHostParamValue(ParamIdAt(paramIdx), ParamAt(paramIdx)->ToNormalized(value));
   }
 
   std::vector<std::string> mEvents;
