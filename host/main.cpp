@@ -1,0 +1,50 @@
+// tulvo-host: a stand-in AAX host that loads the plug-in module with dlopen and drives it only
+// through what the module registers.
+#include <cstdio>
+#include <exception>
+#include <string>
+
+#include "host/Commands.h"
+#include "host/EditorCommand.h"
+#include "host/HostError.h"
+
+namespace
+{
+void PrintUsage()
+{
+  std::fprintf(stderr,
+               "usage: tulvo-host describe [--module PATH]\n"
+               "       tulvo-host render [--module PATH] [--in FILE] --out FILE.wav [--block N]\n"
+               "                  [--set NAME=VALUE]... [--at FRAME:NAME=VALUE]... [--master-bypass]\n"
+               "                  [--state-in FILE] [--state-out FILE]\n"
+               "       tulvo-host editor ...\n");
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+  if (argc < 2)
+  {
+    PrintUsage();
+    return kExitBadInput;
+  }
+  const std::string command = argv[1];
+  try
+  {
+    if (command == "describe") return RunDescribeCommand(argc - 2, argv + 2);
+    if (command == "render") return RunRenderCommand(argc - 2, argv + 2);
+    if (command == "editor") return RunEditorCommand(argc - 2, argv + 2);
+    std::fprintf(stderr, "tulvo-host: unknown command \"%s\"\n", command.c_str());
+    return kExitBadInput;
+  }
+  catch (const HostError& error)
+  {
+    std::fprintf(stderr, "tulvo-host: %s\n", error.what());
+    return kExitBadInput;
+  }
+  catch (const std::exception& error)
+  {
+    std::fprintf(stderr, "tulvo-host: failed: %s\n", error.what());
+    return 1;
+  }
+}
