@@ -103,6 +103,8 @@ void WriteWavFile(const std::string& path, const AudioData& audio)
                     SNDFILE* file = sf_open(temporary.c_str(), SFM_WRITE, &info);
                     if (file == nullptr)
                       throw HostError(path + ": cannot be written (" + sf_strerror(nullptr) + ")");
+                    // No peak chunk: it carries a time stamp, and the same render should give the same file.
+                    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
                     const size_t channels = audio.mChannels.size();
                     const size_t frames = size_t(audio.Frames());
                     std::vector<float> interleaved(frames * channels);
