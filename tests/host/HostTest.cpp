@@ -1,0 +1,330 @@
+// tulvo-host run as a program against the built module.
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+struct RunResult
+{
+  int mExitCode = -1;
+  std::string mOut;
+  std::string mErr;
+};
+
+struct Audio
+{
+  int mRateHz = 0;
+  int mChannels = 0;
+  std::vector<float> mSamples; // interleaved
+  size_t Frames() const { return mChannels > 0 ? mSamples.size() / size_t(mChannels) : 0; }
+};
+
+std::string ReadText(const fs::path& path)
+{
+  std::ifstream file(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+}
+
+// Outputs of the host are 32-bit float WAV.
+Audio ReadWav(const fs::path& path, bool hostOutput = true)
+{
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  Audio audio;
+  if (file == nullptr) return audio;
+  if (hostOutput)
+  {
+    EXPECT_EQ(info.format, SF_FORMAT_WAV | SF_FORMAT_FLOAT);
+  }
+  audio.mRateHz = info.samplerate;
+  audio.mChannels = info.channels;
+  audio.mSamples.resize(size_t(info.frames) * size_t(info.channels));
+  sf_readf_float(file, audio.mSamples.data(), info.frames);
+  sf_close(file);
+  return audio;
+}
+
+void WriteWav(const fs::path& path, int rateHz, int channels, const std::vector<float>& samples)
+{
+  SF_INFO info{};
+  info.samplerate = rateHz;
+  info.channels = channels;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_24;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  sf_writef_float(file, samples.data(), sf_count_t(samples.size() / size_t(channels)));
+  sf_close(file);
+}
+
+void WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+  std::ofstream file(path, std::ios::binary);
+  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+}
+
+class HostTest : public ::testing::Test
+{
+protected:
+  void SetUp() override
+  {
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
+    mDir = fs::temp_directory_path() / ("tulvo-host-test-" + std::to_string(getpid()) + "-" + test->name());
+    fs::remove_all(mDir);
+    fs::create_directories(mDir);
+  }
+  void TearDown() override { fs::remove_all(mDir); }
+
+  fs::path Path(const std::string& name) const { return mDir / name; }
+
+  // Runs tulvo-host with the arguments (each quoted), capturing its output streams.
+  RunResult Run(const std::vector<std::string>& args) const
+  {
+    std::string command = "'" TULVO_HOST "'";
+    for (const std::string& arg : args)
+      command += " '" + arg + "'";
+    command += " >'" + Path("stdout.txt").string() + "' 2>'" + Path("stderr.txt").string() + "'";
+    const int status = std::system(command.c_str());
+    RunResult result;
+    result.mExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    result.mOut = ReadText(Path("stdout.txt"));
+    result.mErr = ReadText(Path("stderr.txt"));
+    fs::remove(Path("stdout.txt"));
+    fs::remove(Path("stderr.txt"));
+    return result;
+  }
+
+  RunResult Render(std::vector<std::string> args) const
+  {
+    args.insert(args.begin(), {"render", "--module", TULVO_MODULE});
+    return Run(args);
+  }
+
+  // The files in the test folder, outputs of failed runs and temporaries included.
+  std::vector<std::string> Files() const
+  {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(mDir))
+      names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+
+  fs::path mDir;
+};
+
+TEST_F(HostTest, DescribePrintsTheEffectAndTheParametersAsTheHostSeesThem)
+{
+  const RunResult result = Run({"describe", "--module", TULVO_MODULE});
+  ASSERT_EQ(result.mExitCode, 0) << result.mErr;
+  for (const char* line : {
+           "effect: com.tarnhollow.aax.Tulvo\n",
+           "name: Tulvo\n",
+           "category: 0x00000001 (EQ)\n",
+           "maker: Tarn Hollow\n",
+           "version: 0x00020000\n",
+           "component 0: input stem 0x00000001, output stem 0x00000001, native 'IEF1', AudioSuite 'IEA1', "
+           "manufacturer 'Qesk', product 'R271', latency 0, bypass allowed\n",
+           "component 1: input stem 0x00010002, output stem 0x00010002, native 'IEF2', AudioSuite 'IEA2', "
+           "manufacturer 'Qesk', product 'R271', latency 0, bypass allowed\n",
+           "parameter \"Low Gain\": id \"1\", integer, 0..10, default 5, automatable, shows \"5\"\n",
+           "parameter \"Presence Frequency\": id \"3\", integer, 0..4, default 0, automatable, shows \"0\"\n",
+           "parameter \"Drive\": id \"5\", double, -24..24, default 0, automatable, shows \"0.00dB\"\n",
+           "parameter \"Oversample\": id \"7\", integer, 0..1, default 0, automatable, shows \"0\"\n",
+           "parameter \"Master Bypass\": id \"MasterBypass\", boolean, 0..1, default 0, automatable, shows "
+           "\"0\"\n",
+       })
+    EXPECT_NE(result.mOut.find(line), std::string::npos) << line << "in:\n" << result.mOut;
+  EXPECT_TRUE(result.mErr.empty()) << result.mErr;
+}
+
+TEST_F(HostTest, DefaultInputRendersWithSettingsAndReportsLatency)
+{
+  const RunResult plain = Render({"--out", Path("plain.wav").string(), "--master-bypass"});
+  ASSERT_EQ(plain.mExitCode, 0) << plain.mErr;
+  EXPECT_NE(plain.mOut.find("latency: 0 samples\n"), std::string::npos);
+  const Audio input = ReadWav(Path("plain.wav")); // master bypass at no latency: the input itself
+  EXPECT_EQ(input.mRateHz, 48000);
+  EXPECT_EQ(input.mChannels, 2);
+  EXPECT_GE(input.Frames(), size_t(2 * 48000));
+
+  const RunResult driven = Render(
+      {"--out", Path("driven.wav").string(), "--set", "Drive=12", "--set", "Oversample=1", "--block", "300"});
+  ASSERT_EQ(driven.mExitCode, 0) << driven.mErr;
+  EXPECT_NE(driven.mOut.find("latency: 64 samples\n"), std::string::npos) << driven.mOut;
+  const Audio out = ReadWav(Path("driven.wav"));
+  ASSERT_EQ(out.mSamples.size(), input.mSamples.size());
+  EXPECT_NE(out.mSamples, input.mSamples);
+  for (float sample : out.mSamples)
+    ASSERT_TRUE(std::isfinite(sample));
+
+  // The same render gives the same file.
+  ASSERT_EQ(Render({"--out", Path("again.wav").string(), "--set", "Drive=12", "--set", "Oversample=1",
+                    "--block", "300"})
+                .mExitCode,
+            0);
+  EXPECT_EQ(ReadText(Path("again.wav")), ReadText(Path("driven.wav")));
+}
+
+TEST_F(HostTest, AutomationAppliesBeforeTheFirstBlockAtOrAfterItsFrame)
+{
+  ASSERT_EQ(Render({"--out", Path("input.wav").string(), "--master-bypass"}).mExitCode, 0);
+  const Audio input = ReadWav(Path("input.wav"));
+  // "Bypass" on passes the input through; in blocks of 512 the change at 24000 lands at 24064.
+  const RunResult result =
+      Render({"--out", Path("at.wav").string(), "--at", "24000:Bypass=1", "--set", "Drive=6"});
+  ASSERT_EQ(result.mExitCode, 0) << result.mErr;
+  const Audio out = ReadWav(Path("at.wav"));
+  ASSERT_EQ(out.mSamples.size(), input.mSamples.size());
+  size_t lastDifferent = 0;
+  for (size_t i = 0; i < out.mSamples.size(); ++i)
+    if (out.mSamples[i] != input.mSamples[i]) lastDifferent = i / 2;
+  EXPECT_EQ(lastDifferent, size_t(24063));
+}
+
+TEST_F(HostTest, MonoFileUsesTheMonoComponentAtItsRate)
+{
+  std::vector<float> samples(22050);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = float(0.5 * std::sin(0.05 * double(i)));
+  WriteWav(Path("mono.wav"), 44100, 1, samples);
+  const RunResult result = Render({"--in", Path("mono.wav").string(), "--out", Path("out.wav").string(),
+                                   "--set", "Low Gain=8", "--set", "Presence Gain=4"});
+  ASSERT_EQ(result.mExitCode, 0) << result.mErr;
+  const Audio out = ReadWav(Path("out.wav"));
+  EXPECT_EQ(out.mRateHz, 44100);
+  EXPECT_EQ(out.mChannels, 1);
+  EXPECT_EQ(out.Frames(), samples.size());
+  EXPECT_NE(out.mSamples, ReadWav(Path("mono.wav"), false).mSamples);
+}
+
+TEST_F(HostTest, StateRoundTripsThroughFiles)
+{
+  const RunResult first =
+      Render({"--out", Path("first.wav").string(), "--set", "High Gain=9", "--set", "Presence Frequency=2",
+              "--set", "Drive=-3.5", "--state-out", Path("a.state").string()});
+  ASSERT_EQ(first.mExitCode, 0) << first.mErr;
+  const std::string state = ReadText(Path("a.state"));
+  ASSERT_EQ(state.size(), 68u);
+  double highGain = 0.0;
+  std::memcpy(&highGain, state.data() + 20, sizeof(highGain));
+  EXPECT_EQ(highGain, 9.0);
+
+  const RunResult second = Render({"--out", Path("second.wav").string(), "--state-in",
+                                   Path("a.state").string(), "--state-out", Path("b.state").string()});
+  ASSERT_EQ(second.mExitCode, 0) << second.mErr;
+  EXPECT_EQ(ReadText(Path("b.state")), state);
+  EXPECT_EQ(ReadWav(Path("second.wav")).mSamples, ReadWav(Path("first.wav")).mSamples);
+
+  // --set after the state: the setting wins.
+  ASSERT_EQ(Render({"--out", Path("third.wav").string(), "--state-in", Path("a.state").string(), "--set",
+                    "High Gain=2", "--state-out", Path("c.state").string()})
+                .mExitCode,
+            0);
+  std::memcpy(&highGain, ReadText(Path("c.state")).data() + 20, sizeof(highGain));
+  EXPECT_EQ(highGain, 2.0);
+}
+
+struct BadInputCase
+{
+  const char* mName;
+  std::vector<std::string> mArgs; // {dir} is the test folder
+};
+
+class HostBadInputTest : public HostTest, public ::testing::WithParamInterface<BadInputCase>
+{
+};
+
+TEST_P(HostBadInputTest, ExitsWithTwoAndWritesNothing)
+{
+  WriteBytes(Path("text.wav"), std::vector<uint8_t>(200, 'x'));
+  WriteBytes(Path("short.state"), std::vector<uint8_t>(67, 0));
+  // 68 bytes, but "Low Gain" holds 12 (outside 0..10).
+  std::vector<uint8_t> outside(68, 0);
+  const double twelve = 12.0;
+  std::memcpy(outside.data() + 12, &twelve, sizeof(twelve));
+  WriteBytes(Path("outside.state"), outside);
+  std::vector<uint8_t> nan(68, 0);
+  const double notANumber = std::nan("");
+  std::memcpy(nan.data() + 44, &notANumber, sizeof(notANumber));
+  WriteBytes(Path("nan.state"), nan);
+  const std::vector<std::string> before = Files();
+
+  std::vector<std::string> args;
+  for (std::string arg : GetParam().mArgs)
+  {
+    if (const size_t at = arg.find("{dir}"); at != std::string::npos) arg.replace(at, 5, mDir.string());
+    args.push_back(arg);
+  }
+  const RunResult result = Run(args);
+  EXPECT_EQ(result.mExitCode, 2);
+  EXPECT_TRUE(result.mOut.empty()) << result.mOut;
+  // One line.
+  ASSERT_FALSE(result.mErr.empty());
+  EXPECT_EQ(result.mErr.find('\n'), result.mErr.size() - 1) << result.mErr;
+  EXPECT_EQ(Files(), before);
+}
+
+const std::string kModule = TULVO_MODULE;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostBadInputTest,
+    ::testing::Values(
+        BadInputCase{"MissingInput",
+                     {"render", "--module", kModule, "--in", "{dir}/none.wav", "--out", "{dir}/o.wav"}},
+        BadInputCase{"NotAudio",
+                     {"render", "--module", kModule, "--in", "{dir}/text.wav", "--out", "{dir}/o.wav"}},
+        BadInputCase{"UnknownParameter",
+                     {"render", "--module", kModule, "--out", "{dir}/o.wav", "--set", "Gain=1"}},
+        BadInputCase{"AboveRange",
+                     {"render", "--module", kModule, "--out", "{dir}/o.wav", "--set", "Drive=24.5"}},
+        BadInputCase{"BelowRange",
+                     {"render", "--module", kModule, "--out", "{dir}/o.wav", "--set", "Low Gain=-1"}},
+        BadInputCase{"NotANumber",
+                     {"render", "--module", kModule, "--out", "{dir}/o.wav", "--set", "Drive=loud"}},
+        BadInputCase{"AutomationOutsideRange",
+                     {"render", "--module", kModule, "--out", "{dir}/o.wav", "--at", "100:Oversample=2"}},
+        BadInputCase{"AutomationWithoutFrame",
+                     {"render", "--module", kModule, "--out", "{dir}/o.wav", "--at", "Drive=1"}},
+        BadInputCase{"MissingModule", {"render", "--module", "{dir}/Tulvo.so", "--out", "{dir}/o.wav"}},
+        BadInputCase{"DescribeMissingModule", {"describe", "--module", "{dir}/Tulvo.so"}},
+        BadInputCase{"ShortChunk",
+                     {"render", "--module", kModule, "--out", "{dir}/o.wav", "--state-in",
+                      "{dir}/short.state", "--state-out", "{dir}/s.state"}},
+        BadInputCase{
+            "ChunkOutsideRange",
+            {"render", "--module", kModule, "--out", "{dir}/o.wav", "--state-in", "{dir}/outside.state"}},
+        BadInputCase{
+            "ChunkNotANumber",
+            {"render", "--module", kModule, "--out", "{dir}/o.wav", "--state-in", "{dir}/nan.state"}},
+        BadInputCase{"AudioAsChunk",
+                     {"render", "--module", kModule, "--out", "{dir}/o.wav", "--state-in", "{dir}/text.wav"}},
+        BadInputCase{
+            "MissingChunk",
+            {"render", "--module", kModule, "--out", "{dir}/o.wav", "--state-in", "{dir}/none.state"}},
+        BadInputCase{"NoOutput", {"render", "--module", kModule}},
+        BadInputCase{"ZeroBlock", {"render", "--module", kModule, "--out", "{dir}/o.wav", "--block", "0"}},
+        BadInputCase{"UnknownOption", {"render", "--module", kModule, "--out", "{dir}/o.wav", "--loud"}},
+        BadInputCase{"UnknownCommand", {"play"}}),
+    [](const ::testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.mName); });
+
+TEST_F(HostTest, UnwritableOutputLeavesNothing)
+{
+  const RunResult result = Render({"--out", Path("missing-folder/o.wav").string()});
+  EXPECT_EQ(result.mExitCode, 2);
+  EXPECT_TRUE(Files().empty());
+}
+
+} // namespace
