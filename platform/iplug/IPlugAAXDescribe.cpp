@@ -5,6 +5,11 @@
 #include "platform/iplug/IPlugAAX.h"
 #include "platform/iplug/igraphics/IGraphics.h"
 
+#include <cairo.h>
+
+#include <algorithm>
+#include <chrono>
+
 namespace iplug
 {
 
@@ -72,6 +77,7 @@ AAX_Result AAX_CEffectGUI_IPLUG::Initialize(AAX_IEffectParameters* effectParamet
 
 AAX_Result AAX_CEffectGUI_IPLUG::Uninitialize()
 {
+  DetachHostView();
   if (mPlug) mPlug->CloseEditor();
   mPlug = nullptr;
   return AAX_SUCCESS;
@@ -80,12 +86,88 @@ AAX_Result AAX_CEffectGUI_IPLUG::Uninitialize()
 AAX_Result AAX_CEffectGUI_IPLUG::SetViewContainer(AAX_ViewContainer* viewContainer)
 {
   if (!mPlug) return AAX_ERROR_NULL_OBJECT;
+  DetachHostView();
   if (viewContainer == nullptr)
   {
     mPlug->CloseEditor();
     return AAX_SUCCESS;
   }
-  return mPlug->AttachEditorToHostView(viewContainer->mNativeParent) ? AAX_SUCCESS : AAX_ERROR_UNIMPLEMENTED;
+  igraphics::IGraphics* graphics = mPlug->AttachEditorToHostView(viewContainer->mNativeParent);
+  if (graphics == nullptr) return AAX_ERROR_UNIMPLEMENTED;
+  if (viewContainer->mHostView != nullptr)
+  {
+    mHostView = viewContainer->mHostView;
+    mHostView->SetInput(this);
+    const uint32_t periodMs = uint32_t(std::max(1, 1000 / std::max(1, graphics->FPS())));
+    mRedrawTimer = Timer::Create([this](Timer&) { OnRedrawTick(); }, periodMs);
+  }
+  return AAX_SUCCESS;
+}
+
+void AAX_CEffectGUI_IPLUG::DetachHostView()
+{
+  mRedrawTimer.reset();
+  if (mHostView != nullptr) mHostView->SetInput(nullptr);
+  mHostView = nullptr;
+}
+
+AAX_Result AAX_CEffectGUI_IPLUG::TimerWakeup()
+{
+  RunLoop::RunDue();
+  return AAX_SUCCESS;
+}
+
+void AAX_CEffectGUI_IPLUG::OnRedrawTick()
+{
+  igraphics::IGraphics* graphics = mPlug ? mPlug->GetUI() : nullptr;
+  if (graphics == nullptr || mHostView == nullptr) return;
+  const double nowSeconds = std::chrono::duration<double>(RunLoop::Clock::now().time_since_epoch()).count();
+  if (!graphics->OnFrame(nowSeconds)) return;
+  cairo_surface_t* surface = graphics->GetCanvas().GetSurface();
+  cairo_surface_flush(surface);
+  mHostView->Present(cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+                     cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface));
+}
+
+namespace
+{
+igraphics::IMouseMod MouseModOf(uint32_t modifiers)
+{
+  igraphics::IMouseMod mod;
+  mod.S = (modifiers & kAAX_ViewModifier_Shift) != 0;
+  mod.C = (modifiers & kAAX_ViewModifier_Ctrl) != 0;
+  mod.A = (modifiers & kAAX_ViewModifier_Alt) != 0;
+  return mod;
+}
+} // namespace
+
+void AAX_CEffectGUI_IPLUG::OnMouseDown(float x, float y, uint32_t modifiers)
+{
+  if (igraphics::IGraphics* graphics = mPlug ? mPlug->GetUI() : nullptr)
+    graphics->OnMouseDown(x, y, MouseModOf(modifiers));
+}
+
+void AAX_CEffectGUI_IPLUG::OnMouseDrag(float x, float y, float dX, float dY, uint32_t modifiers)
+{
+  if (igraphics::IGraphics* graphics = mPlug ? mPlug->GetUI() : nullptr)
+    graphics->OnMouseDrag(x, y, dX, dY, MouseModOf(modifiers));
+}
+
+void AAX_CEffectGUI_IPLUG::OnMouseUp(float x, float y, uint32_t modifiers)
+{
+  if (igraphics::IGraphics* graphics = mPlug ? mPlug->GetUI() : nullptr)
+    graphics->OnMouseUp(x, y, MouseModOf(modifiers));
+}
+
+void AAX_CEffectGUI_IPLUG::OnMouseOver(float x, float y, uint32_t modifiers)
+{
+  if (igraphics::IGraphics* graphics = mPlug ? mPlug->GetUI() : nullptr)
+    graphics->OnMouseOver(x, y, MouseModOf(modifiers));
+}
+
+void AAX_CEffectGUI_IPLUG::OnMouseOut()
+{
+  if (igraphics::IGraphics* graphics = mPlug ? mPlug->GetUI() : nullptr) graphics->OnMouseOut();
 }
 
 AAX_Result AAX_CEffectGUI_IPLUG::GetViewSize(int32_t* widthPx, int32_t* heightPx) const

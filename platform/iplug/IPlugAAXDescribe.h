@@ -5,6 +5,9 @@
 #include "platform/aax/AAX.h"
 #include "platform/aax/AAX_IEffectDescriptor.h"
 #include "platform/aax/AAX_IEffectGUI.h"
+#include "platform/iplug/IPlugTimer.h"
+
+#include <memory>
 
 namespace iplug
 {
@@ -50,8 +53,9 @@ void* CreateEffectCallback();
 class IPlugAAX;
 
 // The framework's editor object as the host holds it: attaches the instance's editor to the view
-// the host gives it and closes it when the view goes.
-class AAX_CEffectGUI_IPLUG : public AAX_IEffectGUI
+// the host gives it and closes it when the view goes. While the view has a host window, it passes
+// that window's input to the editor and, at the editor's frame rate, presents each frame drawn.
+class AAX_CEffectGUI_IPLUG : public AAX_IEffectGUI, private AAX_IViewInput
 {
 public:
   ~AAX_CEffectGUI_IPLUG() override;
@@ -64,9 +68,22 @@ public:
   AAX_Result SetViewContainer(AAX_ViewContainer* viewContainer) override;
   // 0 x 0 while no editor is open.
   AAX_Result GetViewSize(int32_t* widthPx, int32_t* heightPx) const override;
+  // Runs the calling thread's due timers (RunLoop::RunDue).
+  AAX_Result TimerWakeup() override;
 
 private:
+  void OnMouseDown(float x, float y, uint32_t modifiers) override;
+  void OnMouseDrag(float x, float y, float dX, float dY, uint32_t modifiers) override;
+  void OnMouseUp(float x, float y, uint32_t modifiers) override;
+  void OnMouseOver(float x, float y, uint32_t modifiers) override;
+  void OnMouseOut() override;
+  // One frame of the redraw timer: the editor's frame, presented when it drew.
+  void OnRedrawTick();
+  void DetachHostView();
+
   IPlugAAX* mPlug = nullptr;
+  AAX_IHostView* mHostView = nullptr;
+  std::unique_ptr<Timer> mRedrawTimer;
 };
 
 // Creation procedure kAAX_ProcPtrID_Create_EffectGUI: a new AAX_CEffectGUI_IPLUG, returned as its
