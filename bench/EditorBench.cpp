@@ -68,7 +68,8 @@ public:
 
   void PrintBudget() const
   {
-    std::printf("\nfull redraw against one frame at 60 fps (%.2f ms; target: well under 1):\n", kFrameBudgetMs);
+    std::printf("\nfull redraw against one frame at 60 fps (%.2f ms; target: well under 1):\n",
+                kFrameBudgetMs);
     for (const auto& [name, ms] : mMsPerRedraw)
       std::printf("  %-22s %7.3f ms  %6.3f of a frame\n", name.c_str(), ms, ms / kFrameBudgetMs);
   }
