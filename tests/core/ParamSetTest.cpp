@@ -322,20 +322,21 @@ TEST(TulvoStateRoad, NotANumberInAStateKeepsTheParameterAndItsSetting)
 
 TEST(TulvoStateRoad, BaseStateHooksRoundTripAndCompare)
 {
+  // The framework's own hooks, which Tulvo replaces: the values alone, from the first byte.
   Tulvo source(iplug::CreationInfo{});
   source.ParamAt(kLowGain)->Set(8);
   source.ParamAt(kDrive)->Set(-7.25);
   iplug::ByteChunk chunk;
-  EXPECT_TRUE(source.SaveState(chunk));
+  EXPECT_TRUE(source.iplug::IPluginBase::SaveState(chunk));
   Tulvo target(iplug::CreationInfo{});
-  EXPECT_FALSE(target.CompareParamsWithData(chunk.GetData(), chunk.Size(), 0));
-  EXPECT_EQ(target.LoadState(chunk, 0), 56);
-  EXPECT_TRUE(target.CompareParamsWithData(chunk.GetData(), chunk.Size(), 0));
+  EXPECT_FALSE(target.iplug::IPluginBase::CompareParamsWithData(chunk.GetData(), chunk.Size(), 0));
+  EXPECT_EQ(target.iplug::IPluginBase::LoadState(chunk, 0), 56);
+  EXPECT_TRUE(target.iplug::IPluginBase::CompareParamsWithData(chunk.GetData(), chunk.Size(), 0));
   EXPECT_EQ(target.ParamAt(kDrive)->ParamValue(), -7.25);
   // A record that ends early never matches and is not read beyond its size.
-  EXPECT_FALSE(target.CompareParamsWithData(chunk.GetData(), chunk.Size() - 1, 0));
+  EXPECT_FALSE(target.iplug::IPluginBase::CompareParamsWithData(chunk.GetData(), chunk.Size() - 1, 0));
   target.ParamAt(kDrive)->Set(-7.251);
-  EXPECT_FALSE(target.CompareParamsWithData(chunk.GetData(), chunk.Size(), 0));
+  EXPECT_FALSE(target.iplug::IPluginBase::CompareParamsWithData(chunk.GetData(), chunk.Size(), 0));
 }
 
 } // namespace
