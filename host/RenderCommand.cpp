@@ -127,8 +127,8 @@ int RunRenderCommand(int argc, char** argv)
   const std::vector<uint8_t> stateIn =
       stateInPath.empty() ? std::vector<uint8_t>{} : ReadBinaryFile(stateInPath);
 
-  HostModule module(modulePath.empty() ? HostModule::DefaultPath() : modulePath);
   const AudioData input = inPath.empty() ? DefaultInput() : ReadAudioFile(inPath);
+  HostModule module(modulePath.empty() ? HostModule::DefaultPath() : modulePath);
   const int32_t channels = int32_t(input.mChannels.size());
   const HostComponent* component = module.Description().ComponentForChannels(channels);
   if (component == nullptr || component->OutputChannels() != channels)
