@@ -66,7 +66,8 @@ std::optional<std::vector<EditorMouseEvent>> ParseEditorEvents(std::string_view 
     if (item.empty()) continue;
 
     const std::vector<std::string_view> words = SplitWords(item);
-    const std::string quoted = "'" + std::string(item) + "'";
+    std::string quoted(1, '\'');
+    quoted.append(item).push_back('\'');
     EditorMouseEvent event;
     size_t modifiersFrom = 2;
     if (words[0] == "press" || words[0] == "drag")

@@ -80,8 +80,12 @@ public:
   void Render(const float* const* inputs, float* const* outputs, int32_t nFrames) noexcept;
   int32_t LatencySamples() const { return mController.mLatencySamples.load(); }
 
-private:
+  // The instance's AAX interface, for the editor object.
+  AAX_IEffectParameters* Effect() const { return mInstance; }
+  // Answers the instance's pending set-value requests (those its editor raises included).
   void AnswerRequests();
+
+private:
   AAX_CTypeID StateChunkId() const;
   template <typename T> void WriteField(AAX_CFieldIndex field, T value) noexcept;
 
