@@ -20,6 +20,7 @@
 #include "host/HostError.h"
 #include "host/HostInstance.h"
 #include "host/HostModule.h"
+#include "host/ParamSettings.h"
 #include "host/X11EditorWindow.h"
 #include "platform/aax/AAX_IEffectGUI.h"
 
@@ -48,31 +49,6 @@ void RequestStop(int)
   gStopRequested = 1;
 }
 
-struct Setting
-{
-  std::string mName;
-  double mValue = 0.0;
-};
-
-double ParseNumber(const std::string& text, const std::string& what)
-{
-  errno = 0;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value))
-    throw HostError(what + ": \"" + text + "\" is not a number");
-  return value;
-}
-
-Setting ParseSetting(const std::string& text)
-{
-  const size_t equals = text.find('=');
-  if (equals == std::string::npos || equals == 0)
-    throw HostError("--set: expected NAME=VALUE, got \"" + text + "\"");
-  return Setting{text.substr(0, equals),
-                 ParseNumber(text.substr(equals + 1), "--set " + text.substr(0, equals))};
-}
-
 struct Options
 {
   std::string mModulePath;
@@ -80,7 +56,7 @@ struct Options
   bool mWindow = false;
   std::optional<double> mSeconds;
   std::optional<double> mScale;
-  std::vector<Setting> mSettings;
+  std::vector<ParamSetting> mSettings;
   std::vector<EditorMouseEvent> mEvents;
 };
 
@@ -102,7 +78,7 @@ Options ParseOptions(int argc, char** argv)
     else if (option == "--out")
       options.mOutPath = value;
     else if (option == "--set")
-      options.mSettings.push_back(ParseSetting(value));
+      options.mSettings.push_back(ParseParamSetting(value, "--set"));
     else if (option == "--scale")
     {
       const double scale = ParseNumber(value, "--scale");
@@ -358,18 +334,10 @@ int RunEditorCommand(int argc, char** argv)
   const HostComponent* component = module.Description().ComponentForChannels(2);
   if (component == nullptr) throw HostError("the module has no stereo component");
   HostInstance instance(module.Description(), *component, 48000.0);
-  for (const Setting& setting : options.mSettings)
+  for (const ParamSetting& setting : options.mSettings)
   {
-    const HostParameter parameter = instance.ParameterNamed(setting.mName);
-    if (setting.mValue < parameter.mMinimum || setting.mValue > parameter.mMaximum)
-    {
-      char range[64];
-      std::snprintf(range, sizeof range, "%g..%g", parameter.mMinimum, parameter.mMaximum);
-      throw HostError("--set: value " + std::to_string(setting.mValue) + " of \"" + setting.mName +
-                      "\" is outside " + range);
-    }
-    instance.SetNormalized(parameter.mId,
-                           (setting.mValue - parameter.mMinimum) / (parameter.mMaximum - parameter.mMinimum));
+    const ResolvedParamSetting resolved = ResolveParamSetting(setting, instance);
+    instance.SetNormalized(resolved.mParameterId, resolved.mNormalized);
   }
   {
     OpenEditor editor(module.Description(), instance);

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +10,7 @@
 #include "host/HostError.h"
 #include "host/HostInstance.h"
 #include "host/HostModule.h"
+#include "host/ParamSettings.h"
 
 namespace
 {
@@ -21,22 +21,10 @@ constexpr int32_t kMaxBlockFrames = 65536;
 // A value given by parameter name, in the parameter's own unit.
 struct Setting
 {
-  std::string mName;
-  double mValue = 0.0;
+  ParamSetting mGiven;
   int64_t mFrame = 0; // for --at: applied before the first block that starts at or after it
-  std::string mParameterId;
-  double mNormalized = 0.0;
+  ResolvedParamSetting mResolved;
 };
-
-double ParseNumber(const std::string& text, const std::string& what)
-{
-  errno = 0;
-  char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value))
-    throw HostError(what + ": \"" + text + "\" is not a number");
-  return value;
-}
 
 int64_t ParseCount(const std::string& text, const std::string& what)
 {
@@ -45,40 +33,14 @@ int64_t ParseCount(const std::string& text, const std::string& what)
   return std::stoll(text);
 }
 
-Setting ParseSetting(const std::string& text, const std::string& option)
-{
-  const size_t equals = text.find('=');
-  if (equals == std::string::npos || equals == 0)
-    throw HostError(option + ": expected NAME=VALUE, got \"" + text + "\"");
-  Setting setting;
-  setting.mName = text.substr(0, equals);
-  setting.mValue = ParseNumber(text.substr(equals + 1), option + " " + setting.mName);
-  return setting;
-}
-
 Setting ParseAt(const std::string& text)
 {
   const size_t colon = text.find(':');
   if (colon == std::string::npos) throw HostError("--at: expected FRAME:NAME=VALUE, got \"" + text + "\"");
-  Setting setting = ParseSetting(text.substr(colon + 1), "--at");
+  Setting setting;
+  setting.mGiven = ParseParamSetting(text.substr(colon + 1), "--at");
   setting.mFrame = ParseCount(text.substr(0, colon), "--at");
   return setting;
-}
-
-// Finds the parameter and checks the value against its range; the normalised value is taken in
-// double, (v - min) / (max - min).
-void Resolve(Setting& setting, const HostInstance& instance)
-{
-  const HostParameter parameter = instance.ParameterNamed(setting.mName);
-  if (setting.mValue < parameter.mMinimum || setting.mValue > parameter.mMaximum)
-  {
-    char range[96];
-    std::snprintf(range, sizeof(range), "%g..%g", parameter.mMinimum, parameter.mMaximum);
-    throw HostError("value " + std::to_string(setting.mValue) + " of \"" + setting.mName +
-                    "\" is outside its range " + range);
-  }
-  setting.mParameterId = parameter.mId;
-  setting.mNormalized = (setting.mValue - parameter.mMinimum) / (parameter.mMaximum - parameter.mMinimum);
 }
 
 } // namespace
@@ -108,7 +70,7 @@ int RunRenderCommand(int argc, char** argv)
     else if (option == "--state-out")
       stateOutPath = argv[++i];
     else if (option == "--set")
-      settings.push_back(ParseSetting(argv[++i], "--set"));
+      settings.emplace_back().mGiven = ParseParamSetting(argv[++i], "--set");
     else if (option == "--at")
       changes.push_back(ParseAt(argv[++i]));
     else if (option == "--block")
@@ -143,16 +105,16 @@ int RunRenderCommand(int argc, char** argv)
   {
     HostInstance instance(module.Description(), *component, input.mSampleRateHz);
     for (Setting& setting : settings)
-      Resolve(setting, instance);
+      setting.mResolved = ResolveParamSetting(setting.mGiven, instance);
     for (Setting& change : changes)
-      Resolve(change, instance);
+      change.mResolved = ResolveParamSetting(change.mGiven, instance);
     std::stable_sort(changes.begin(), changes.end(),
                      [](const Setting& a, const Setting& b) { return a.mFrame < b.mFrame; });
 
     // As a host does once the instance is initialised: the stored state, then the settings.
     if (!stateInPath.empty()) instance.RestoreState(stateIn, stateInPath);
     for (const Setting& setting : settings)
-      instance.SetNormalized(setting.mParameterId, setting.mNormalized);
+      instance.SetNormalized(setting.mResolved.mParameterId, setting.mResolved.mNormalized);
     if (masterBypass) instance.SetNormalized(instance.ParameterNamed("Master Bypass").mId, 1.0);
 
     std::vector<const float*> inputs(static_cast<size_t>(channels));
@@ -161,7 +123,7 @@ int RunRenderCommand(int argc, char** argv)
     for (int64_t start = 0; start < input.Frames(); start += blockFrames)
     {
       for (; nextChange < changes.size() && changes[nextChange].mFrame <= start; ++nextChange)
-        instance.SetNormalized(changes[nextChange].mParameterId, changes[nextChange].mNormalized);
+        instance.SetNormalized(changes[nextChange].mResolved.mParameterId, changes[nextChange].mResolved.mNormalized);
       const int32_t frames = int32_t(std::min<int64_t>(blockFrames, input.Frames() - start));
       for (size_t c = 0; c < size_t(channels); ++c)
       {
