@@ -9,13 +9,6 @@ namespace editor_test
 {
 namespace
 {
-int RowOf(ParamIndex param)
-{
-  for (int row = 0; row < int(kEditorControls.size()); ++row)
-    if (kEditorControls[size_t(row)].param == param) return row;
-  return -1;
-}
-
 struct SweepRow
 {
   ParamIndex param;

@@ -4,6 +4,7 @@
 #include "core/ModuleEntry.h"
 #include "core/Tulvo.h"
 #include "editor/EditorGraphics.h"
+#include "editor/EditorLayout.h"
 #include "platform/iplug/igraphics/IBitmapControls.h"
 #include "platform/iplug/igraphics/IGraphics.h"
 #include "platform/win/WinResources.h"
@@ -77,6 +78,14 @@ inline void Release(IGraphics& g, float x, float y)
 inline IControl* ControlOfRow(IGraphics& g, int row)
 {
   return g.GetControl(row + 1);
+}
+
+// The row of kEditorControls bound to param, or -1.
+inline int RowOf(ParamIndex param)
+{
+  for (int row = 0; row < int(kEditorControls.size()); ++row)
+    if (kEditorControls[size_t(row)].param == param) return row;
+  return -1;
 }
 
 class EditorTest : public ::testing::Test

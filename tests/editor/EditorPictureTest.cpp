@@ -11,13 +11,6 @@ namespace editor_test
 {
 namespace
 {
-int RowOf(ParamIndex param)
-{
-  for (int row = 0; row < int(kEditorControls.size()); ++row)
-    if (kEditorControls[size_t(row)].param == param) return row;
-  return -1;
-}
-
 // How many pixels of a region in editor units differ between two drawings.
 int DifferingPixels(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 {

@@ -7,13 +7,6 @@ namespace editor_test
 {
 namespace
 {
-int RowOf(ParamIndex param)
-{
-  for (int row = 0; row < int(kEditorControls.size()); ++row)
-    if (kEditorControls[size_t(row)].param == param) return row;
-  return -1;
-}
-
 // A plain control at a given place, for placements that the layout does not produce.
 class ProbeControl : public IControl
 {
