@@ -60,6 +60,7 @@ struct ReferenceProcessor
   Biquad highPass[2], lowBell[2], lowDip[2], shelf[2], presence[2];
   MatchedLowpass lowpass[2] = {};
   int32_t reportedLatency = 0;
+  bool compensateLevel = true; // false: the chain output itself, for checks of the factors
 
   ReferenceProcessor()
   {
@@ -127,8 +128,10 @@ struct ReferenceProcessor
         v = highPass[c].Process(v);
         v = presence[c].Process(v);
         const double chain = lowpass[c].Process(v);
-        out[c][i] =
-            ((chain * Factor(s.lowGainDb)) * Factor(s.highGainDb)) * Factor(s.presenceGainDb) - offset;
+        const double y = compensateLevel ? ((chain * Factor(s.lowGainDb)) * Factor(s.highGainDb)) *
+                                               Factor(s.presenceGainDb)
+                                         : chain;
+        out[c][i] = y - offset;
       }
     }
     reportedLatency = s.oversampleLatency * s.active;
@@ -192,8 +195,31 @@ TEST_F(Processor, StartsWithTheStartValues)
     for (double v : f->delayLine)
       EXPECT_EQ(v, 0.0);
   }
-  EXPECT_EQ(processor.mPresenceR.a0, 1.0);
-  EXPECT_EQ(processor.mHighPassL.type, kLowpass);
+  for (const ParamSmoother* s :
+       {&processor.mLowGainSmoother, &processor.mHighGainSmoother, &processor.mPresenceGainSmoother})
+  {
+    EXPECT_EQ(s->a, 0.9741597847140443);
+    EXPECT_EQ(s->b, 0.025840215285955703);
+    EXPECT_EQ(s->z, 0.0);
+  }
+  const Biquad fresh;
+  for (const Biquad* b :
+       {&processor.mHighPassL, &processor.mHighPassR, &processor.mLowBellL, &processor.mLowBellR,
+        &processor.mLowDipL, &processor.mLowDipR, &processor.mHighShelfL, &processor.mHighShelfR,
+        &processor.mPresenceL, &processor.mPresenceR})
+  {
+    EXPECT_EQ(b->type, fresh.type);
+    EXPECT_EQ(b->a0, fresh.a0);
+    EXPECT_EQ(b->a1, fresh.a1);
+    EXPECT_EQ(b->a2, fresh.a2);
+    EXPECT_EQ(b->b1, fresh.b1);
+    EXPECT_EQ(b->b2, fresh.b2);
+    EXPECT_EQ(b->frequency, fresh.frequency);
+    EXPECT_EQ(b->q, fresh.q);
+    EXPECT_EQ(b->gainDb, fresh.gainDb);
+    EXPECT_EQ(b->z1, 0.0);
+    EXPECT_EQ(b->z2, 0.0);
+  }
 }
 
 // A sequence of blocks with changing settings, glides, bypass and oversampling switches.
@@ -266,15 +292,39 @@ INSTANTIATE_TEST_SUITE_P(Rates, ProcessorMatchesReference,
 
 TEST_F(Processor, LowGainStepGlidesWhileLevelCompensationJumps)
 {
+  // The same processing without the factors gives the chain output of every frame.
+  ReferenceProcessor uncompensated;
+  uncompensated.compensateLevel = false;
+  for (MatchedLowpass& m : uncompensated.lowpass)
+    m.Reset();
   processor.ResetProcessing();
   const std::vector<double> in = Noise(64, 7, 0.25);
+  std::vector<double> chainL(64), chainR(64);
+  Settings settings;
   Run(in, in, 64);
+  uncompensated.Block(48000.0, settings, in.data(), in.data(), chainL.data(), chainR.data(), 64);
+  for (int i = 0; i < 64; ++i)
+    ASSERT_TRUE(SameBits(outL[i], chainL[i])) << i;
+
   processor.mLowGainDb.store(15.0);
+  settings.lowGainDb = 15.0;
   Run(in, in, 64);
+  uncompensated.Block(48000.0, settings, in.data(), in.data(), chainL.data(), chainR.data(), 64);
   EXPECT_NEAR(processor.mLowBellL.gainDb, 1.84, 0.005);
   EXPECT_NEAR(processor.mLowBellR.gainDb, 3.46, 0.005);
   EXPECT_NEAR(processor.mLowDipL.gainDb, -0.487, 0.0005);
   EXPECT_NEAR(processor.mLowDipR.gainDb, -0.611, 0.0005);
+  EXPECT_EQ(processor.mLowBellL.gainDb, 1.8404134635248148);
+  EXPECT_EQ(processor.mLowBellR.gainDb, 3.455018812601403);
+  EXPECT_EQ(processor.mLowDipL.gainDb, 4.871521400163342 * -0.1);
+  EXPECT_EQ(processor.mLowDipR.gainDb, 6.114227292174165 * -0.1);
+  // From the first frame after the change the output is the chain output times 0.5873.
+  for (int i = 0; i < 64; ++i)
+  {
+    const double o = i % 2 == 0 ? -1e-15 : 1e-15;
+    const double chain = chainL[i] + o;
+    EXPECT_NEAR(outL[i] + o, 0.5873 * chain, 5e-5 * std::fabs(chain) + 1e-14) << i;
+  }
 }
 
 struct FactorRow

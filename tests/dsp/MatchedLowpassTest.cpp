@@ -11,10 +11,18 @@ namespace
 constexpr float kCornerHz = 19100.0f;
 constexpr float kQ = 0.7f;
 
+// The design's prewarped frequency, recovered from the denominator: with A0 = Ws^2 + tp + 1,
+// (1 + a1 + a2) A0 = 4 Ws^2 and (1 - a1 + a2) A0 = 4.
+double OmegaS(const MatchedLowpass& lp)
+{
+  return std::sqrt((1.0 + lp.a1 + lp.a2) / (1.0 - lp.a1 + lp.a2));
+}
+
 struct DesignRow
 {
   float sampleRateHz;
   double g1;
+  double omegaS;
   double b0, b1, b2, a1, a2;
 };
 
@@ -34,12 +42,13 @@ TEST_P(MatchedLowpassDesign, CoefficientsAndGainsAtDcAndNyquist)
   EXPECT_NEAR(lp.a2, r.a2, 1e-5);
   EXPECT_NEAR(Magnitude(lp, 0.0), 1.0, 1e-6);
   EXPECT_NEAR(Magnitude(lp, 0.5), r.g1, 1e-5);
+  EXPECT_NEAR(OmegaS(lp), r.omegaS, 1e-5); // the plain branch's wc / 2
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Rates, MatchedLowpassDesign,
-    testing::Values(DesignRow{48000.0f, 0.53019, 0.83434, 0.40258, -0.018324, 0.21940, -0.00081},
-                    DesignRow{96000.0f, 0.15590, 0.47387, 0.19351, -0.023383, -0.50219, 0.14619}));
+    testing::Values(DesignRow{48000.0f, 0.53019, 1.25009, 0.83434, 0.40258, -0.018324, 0.21940, -0.00081},
+                    DesignRow{96000.0f, 0.15590, 0.62505, 0.47387, 0.19351, -0.023383, -0.50219, 0.14619}));
 
 TEST(MatchedLowpass, SettlesToDcAndToNyquistGain)
 {
@@ -109,6 +118,11 @@ TEST(MatchedLowpass, ResonantBranchIsAStableLowpass)
   EXPECT_NEAR(Magnitude(lp, 0.0), 1.0, 1e-5);
   EXPECT_GT(Magnitude(lp, 5000.0 / 48000), 1.5); // resonant peak near the corner
   EXPECT_LT(std::fabs(lp.a2), 1.0f);
+  // The prototype's gain at half the sample rate, 1 / sqrt((1 - (pi/wc)^2)^2 + (pi/(Q wc))^2).
+  EXPECT_NEAR(Magnitude(lp, 0.5), 0.045105, 1e-5);
+  // tan(wc sqrt(1 - 1/(2Q)^2) / 2), unscaled: 1 - 1/(2Q^2) under the root would give 0.316048, the
+  // plain branch's wc / 2 0.327249.
+  EXPECT_NEAR(OmegaS(lp), 0.327906, 1e-5);
 }
 
 // The corner that the processing uses at a sample rate: unchanged where the design is sound, else
