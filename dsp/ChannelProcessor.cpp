@@ -33,6 +33,9 @@ constexpr double kMaxBiquadCornerFraction = 0.49;
 
 constexpr double kDenormalOffset = 1e-15;
 
+// The settings are shared with the audio thread without a lock; their atomics must not hide one.
+static_assert(std::atomic<double>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free);
+
 double CornerFraction(double hz, double sampleRateHz) noexcept
 {
   const double fraction = hz / sampleRateHz;
