@@ -3,7 +3,9 @@
 #include <cairo.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fstream>
@@ -169,6 +171,109 @@ TEST(CairoCanvas, DrawsTheChosenFrameAtItsSizeCentredWithAlpha)
     EXPECT_NEAR(Alpha(centre), row.a, 1);
     EXPECT_EQ(InkBounds(canvas), IRECT(10, 11, 18, 17)) << "no bleeding from the neighbouring frames";
   }
+}
+
+// A strip of three 40 x 20 pixel frames with detail finer than one pixel at the smaller scales:
+// stripes of varying colour and transparency that differ from frame to frame.
+std::shared_ptr<const APIBitmap> DetailedStrip()
+{
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 40, 60);
+  cairo_t* cr = cairo_create(surface);
+  for (int frame = 0; frame < 3; ++frame)
+    for (int x = 0; x < 40; ++x)
+    {
+      cairo_set_source_rgba(cr, (x % 3) / 2.0, frame / 2.0, ((x + frame) % 5) / 4.0, (x % 7 + 1) / 7.0);
+      cairo_rectangle(cr, x, 20 * frame + (x % 4), 1, 20 - (x % 4));
+      cairo_fill(cr);
+    }
+  cairo_destroy(cr);
+  const std::vector<unsigned char> png = EncodePng(surface);
+  cairo_surface_destroy(surface);
+  return APIBitmap::Decode(png.data(), png.size(), 2);
+}
+
+// The frame filtered straight from the image onto the surface at its place.
+void DrawFrameDirectly(cairo_surface_t* target, const IBitmap& strip, const IRECT& bounds, int index,
+                       float drawScale)
+{
+  const APIBitmap& image = *strip.GetAPIBitmap();
+  const int w = strip.FrameWidthPx();
+  const int h = strip.FrameHeightPx();
+  cairo_surface_t* frame = cairo_surface_create_for_rectangle(image.GetSurface(), 0, double(index) * h, w, h);
+  cairo_t* cr = cairo_create(target);
+  cairo_scale(cr, drawScale, drawScale);
+  cairo_translate(cr, bounds.MW() - 0.5 * strip.FW(), bounds.MH() - 0.5 * strip.FH());
+  cairo_scale(cr, 1.0 / image.GetScale(), 1.0 / image.GetScale());
+  cairo_set_source_surface(cr, frame, 0, 0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_rectangle(cr, 0, 0, w, h);
+  cairo_clip(cr);
+  cairo_paint(cr);
+  cairo_destroy(cr);
+  cairo_surface_destroy(frame);
+}
+
+unsigned LargestChannelDifference(const CairoCanvas& canvas, cairo_surface_t* reference)
+{
+  cairo_surface_flush(reference);
+  const unsigned char* data = cairo_image_surface_get_data(reference);
+  const int stride = cairo_image_surface_get_stride(reference);
+  unsigned largest = 0;
+  for (int y = 0; y < canvas.HeightPx(); ++y)
+    for (int x = 0; x < canvas.WidthPx(); ++x)
+    {
+      uint32_t expected = 0;
+      std::memcpy(&expected, data + size_t(y) * size_t(stride) + size_t(x) * 4, 4);
+      const uint32_t drawn = canvas.GetPixel(x, y);
+      for (int shift = 0; shift < 32; shift += 8)
+      {
+        const int a = int((drawn >> shift) & 0xFF);
+        const int b = int((expected >> shift) & 0xFF);
+        largest = std::max(largest, unsigned(std::abs(a - b)));
+      }
+    }
+  return largest;
+}
+
+// Frames come from the canvas's cache of frames filtered at the draw scale; what it draws may differ
+// from filtering the image onto the surface at every drawing by no more than rounding.
+TEST(CairoCanvas, FramesFromTheScaleCacheMatchFilteringTheImageAtEveryDrawing)
+{
+  const IBitmap strip(DetailedStrip(), 3, false);
+  ASSERT_TRUE(strip.IsValid());
+  const IRECT places[] = {{7, 13, 27, 23}, {3.3f, 5.7f, 23.3f, 15.7f}, {16, 9, 36, 19}};
+  for (float drawScale : {0.5f, 0.75f, 1.f, 2.f, 4.f})
+    for (const IRECT& place : places)
+      for (int frame : {1, 3, 2, 1})
+      {
+        SCOPED_TRACE(testing::Message()
+                     << "scale " << drawScale << " at " << place.L << ", " << place.T << " frame " << frame);
+        CairoCanvas canvas(160, 160);
+        canvas.SetDrawScale(drawScale);
+        canvas.DrawBitmap(strip, place, 2);
+        canvas.Clear(IColor(0, 0, 0, 0));
+        canvas.DrawBitmap(strip, place, frame);
+        cairo_surface_t* reference = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 160, 160);
+        DrawFrameDirectly(reference, strip, place, frame - 1, drawScale);
+        EXPECT_LE(LargestChannelDifference(canvas, reference), 1u);
+        cairo_surface_destroy(reference);
+      }
+}
+
+TEST(CairoCanvas, ANewDrawScaleFiltersTheFramesAnew)
+{
+  const IBitmap strip(DetailedStrip(), 3, false);
+  CairoCanvas canvas(160, 160);
+  canvas.SetDrawScale(1.f);
+  canvas.DrawBitmap(strip, IRECT(10, 10, 30, 20), 1);
+  canvas.DrawBitmap(strip, IRECT(10, 10, 30, 20), 1);
+  canvas.DrawBitmap(strip, IRECT(40, 10, 60, 20), 1);
+  EXPECT_EQ(canvas.ScaledFrameCount(), 1u) << "one place, one whole-pixel offset";
+  canvas.SetDrawScale(3.f);
+  EXPECT_EQ(canvas.ScaledFrameCount(), 0u);
+  canvas.Clear(IColor(0, 0, 0, 0));
+  canvas.DrawBitmap(strip, IRECT(10, 10, 30, 20), 1);
+  EXPECT_EQ(InkBounds(canvas), IRECT(30, 30, 90, 60));
 }
 
 TEST(CairoCanvas, ShapesCoverTheirScaledArea)

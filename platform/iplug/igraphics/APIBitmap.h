@@ -50,6 +50,7 @@ public:
 
   bool IsValid() const { return mBitmap != nullptr; }
   const APIBitmap* GetAPIBitmap() const { return mBitmap.get(); }
+  const std::shared_ptr<const APIBitmap>& GetSharedAPIBitmap() const { return mBitmap; }
   int N() const { return mN; }
   bool GetFramesAreHorizontal() const { return mFramesAreHorizontal; }
   int GetScale() const { return mBitmap ? mBitmap->GetScale() : 1; }

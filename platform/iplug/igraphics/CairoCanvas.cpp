@@ -186,35 +186,71 @@ void CairoCanvas::DrawTriangle(const IColor& color, float x1, float y1, float x2
   cairo_restore(mContext);
 }
 
-void CairoCanvas::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame, float alpha)
+void CairoCanvas::SetDrawScale(float pixelsPerUnit)
+{
+  if (pixelsPerUnit == mDrawScale) return;
+  mDrawScale = pixelsPerUnit;
+  mScaledFrames.clear();
+}
+
+cairo_surface_t* CairoCanvas::ScaledFrameSurface(const IBitmap& bitmap, int index, double offsetX,
+                                                 double offsetY)
 {
   const APIBitmap* image = bitmap.GetAPIBitmap();
-  if (image == nullptr) return;
-  const int index = std::clamp(frame, 1, bitmap.N()) - 1;
+  const ScaledFrameKey key{image, bitmap.N(), bitmap.GetFramesAreHorizontal(), index, offsetX, offsetY};
+  if (const auto found = mScaledFrames.find(key); found != mScaledFrames.end())
+    return found->second.surface.get();
+
   const int frameW = bitmap.FrameWidthPx();
   const int frameH = bitmap.FrameHeightPx();
-  if (frameW < 1 || frameH < 1) return;
   const double frameX = bitmap.GetFramesAreHorizontal() ? double(index) * frameW : 0.0;
   const double frameY = bitmap.GetFramesAreHorizontal() ? 0.0 : double(index) * frameH;
+  const double pixelsPerImagePixel = double(mDrawScale) / double(image->GetScale());
+  const int widthPx = int(std::ceil(offsetX + frameW * pixelsPerImagePixel));
+  const int heightPx = int(std::ceil(offsetY + frameH * pixelsPerImagePixel));
+  if (widthPx < 1 || heightPx < 1) return nullptr;
 
+  SurfacePtr scaled(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, widthPx, heightPx));
+  if (cairo_surface_status(scaled.get()) != CAIRO_STATUS_SUCCESS) return nullptr;
   // A sub-surface samples nothing of the neighbouring frames when the frame is filtered.
-  cairo_surface_t* frameSurface =
-      cairo_surface_create_for_rectangle(image->GetSurface(), frameX, frameY, frameW, frameH);
-  const double left = bounds.MW() - 0.5 * bitmap.FW();
-  const double top = bounds.MH() - 0.5 * bitmap.FH();
-  const double pixelsPerImagePixel = 1.0 / double(image->GetScale());
+  SurfacePtr frame(cairo_surface_create_for_rectangle(image->GetSurface(), frameX, frameY, frameW, frameH));
+  cairo_t* cr = cairo_create(scaled.get());
+  cairo_translate(cr, offsetX, offsetY);
+  cairo_scale(cr, pixelsPerImagePixel, pixelsPerImagePixel);
+  cairo_set_source_surface(cr, frame.get(), 0.0, 0.0);
+  cairo_pattern_set_filter(cairo_get_source(cr), CAIRO_FILTER_GOOD);
+  cairo_rectangle(cr, 0.0, 0.0, frameW, frameH);
+  cairo_clip(cr);
+  cairo_paint(cr);
+  const bool drawn = cairo_status(cr) == CAIRO_STATUS_SUCCESS;
+  cairo_destroy(cr);
+  if (!drawn) return nullptr;
+
+  cairo_surface_t* result = scaled.get();
+  mScaledFrames.emplace(key, ScaledFrame{bitmap.GetSharedAPIBitmap(), std::move(scaled)});
+  return result;
+}
+
+void CairoCanvas::DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame, float alpha)
+{
+  if (bitmap.GetAPIBitmap() == nullptr || bitmap.FrameWidthPx() < 1 || bitmap.FrameHeightPx() < 1) return;
+  const int index = std::clamp(frame, 1, bitmap.N()) - 1;
+  // Filtering a strip down to the draw scale costs far more than copying the result, so each frame
+  // is filtered once per sub-pixel position and then copied at a whole pixel.
+  const double leftPx = (bounds.MW() - 0.5 * bitmap.FW()) * mDrawScale;
+  const double topPx = (bounds.MH() - 0.5 * bitmap.FH()) * mDrawScale;
+  const double originX = std::floor(leftPx);
+  const double originY = std::floor(topPx);
+  cairo_surface_t* scaled = ScaledFrameSurface(bitmap, index, leftPx - originX, topPx - originY);
+  if (scaled == nullptr) return;
 
   cairo_save(mContext);
-  cairo_scale(mContext, mDrawScale, mDrawScale);
-  cairo_translate(mContext, left, top);
-  cairo_scale(mContext, pixelsPerImagePixel, pixelsPerImagePixel);
-  cairo_set_source_surface(mContext, frameSurface, 0.0, 0.0);
-  cairo_pattern_set_filter(cairo_get_source(mContext), CAIRO_FILTER_GOOD);
-  cairo_rectangle(mContext, 0.0, 0.0, frameW, frameH);
+  cairo_set_source_surface(mContext, scaled, originX, originY);
+  cairo_rectangle(mContext, originX, originY, cairo_image_surface_get_width(scaled),
+                  cairo_image_surface_get_height(scaled));
   cairo_clip(mContext);
   cairo_paint_with_alpha(mContext, std::clamp(double(alpha), 0.0, 1.0));
   cairo_restore(mContext);
-  cairo_surface_destroy(frameSurface);
 }
 
 bool CairoCanvas::LoadFont(const std::string& fontID, const unsigned char* data, size_t size)

@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 namespace iplug::igraphics
 {
@@ -33,7 +34,8 @@ public:
   int WidthPx() const { return mWidthPx; }
   int HeightPx() const { return mHeightPx; }
 
-  void SetDrawScale(float pixelsPerUnit) { mDrawScale = pixelsPerUnit; }
+  // A new scale empties the cache of frames drawn at the old one.
+  void SetDrawScale(float pixelsPerUnit);
   float GetDrawScale() const { return mDrawScale; }
 
   void Clear(const IColor& color);
@@ -48,6 +50,8 @@ public:
                     float thickness = 1.f, float alpha = 1.f);
 
   // Draws frame `frame` (1-based, limited to 1..N) of the strip at its own size, centred in bounds.
+  // Each frame is filtered to the draw scale once, at its first drawing at a sub-pixel position, and
+  // copied from this canvas's cache afterwards.
   void DrawBitmap(const IBitmap& bitmap, const IRECT& bounds, int frame, float alpha = 1.f);
 
   // Registers a TrueType font under fontID (replacing one of that ID); false when it does not load.
@@ -69,7 +73,26 @@ public:
   // when `error` is given, describes why.
   bool WritePng(const std::string& path, std::string* error = nullptr) const;
 
+  // How many frames the cache holds filtered at the current draw scale.
+  size_t ScaledFrameCount() const { return mScaledFrames.size(); }
+
 private:
+  struct SurfaceDeleter
+  {
+    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+  };
+  using SurfacePtr = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
+  struct ScaledFrame
+  {
+    std::shared_ptr<const APIBitmap> image; // keeps the key's address from being reused
+    SurfacePtr surface;
+  };
+  // Image, frame count, frame arrangement, 0-based frame, and the frame's offset from the whole pixel
+  // at which it is drawn, in pixels (0 to 1).
+  using ScaledFrameKey = std::tuple<const APIBitmap*, int, bool, int, double, double>;
+
+  // The frame filtered to the draw scale at that sub-pixel offset; null when cairo cannot make it.
+  cairo_surface_t* ScaledFrameSurface(const IBitmap& bitmap, int index, double offsetX, double offsetY);
   void CreateSurface(int widthPx, int heightPx);
   void SetSourceColor(const IColor& color, float alpha);
   void RoundRectPath(const IRECT& bounds, float cornerRadius);
@@ -80,5 +103,6 @@ private:
   int mHeightPx = 0;
   float mDrawScale = 1.f;
   std::map<std::string, std::shared_ptr<const TrueTypeFont>, std::less<>> mFonts;
+  std::map<ScaledFrameKey, ScaledFrame> mScaledFrames;
 };
 } // namespace iplug::igraphics
