@@ -20,18 +20,18 @@ AAX_EStemFormat StemFormatForChannelCount(const iplug::IOConfig& config, BusDire
 void FillSetupInfo(const iplug::IOConfig& config, AAX_CTypeID nativeTypeId, AAX_CTypeID audioSuiteTypeId,
                    iplug::AlgorithmSetupInfo& setup)
 {
-  setup.mInputStemFormat = StemFormatForChannelCount(config, BusDirection::kInput, 0);
-  setup.mOutputStemFormat = StemFormatForChannelCount(config, BusDirection::kOutput, 0);
+  setup.mWantsMidiIn = false;
+  setup.mWantsMidiOut = false;
+  setup.mWantsTransport = true;
   const int32_t outputBuses = int32_t(config.mOutputBusChannels.size());
   setup.mNumAuxOutputStems = std::clamp(outputBuses - 1, 0, iplug::kMaxAuxOutputStems);
+  setup.mInputStemFormat = StemFormatForChannelCount(config, BusDirection::kInput, 0);
+  setup.mOutputStemFormat = StemFormatForChannelCount(config, BusDirection::kOutput, 0);
+  setup.mCanBypass = true;
   setup.mManufacturerId = kAaxManufacturerId;
   setup.mProductId = kAaxProductId;
   setup.mPluginId = nativeTypeId;
   setup.mAudioSuiteId = audioSuiteTypeId;
-  setup.mCanBypass = true;
-  setup.mWantsMidiIn = false;
-  setup.mWantsMidiOut = false;
-  setup.mWantsTransport = true;
   setup.mLatencyContribution = 0;
 }
 

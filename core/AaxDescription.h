@@ -13,7 +13,8 @@ constexpr uint32_t kAaxEffectCategory = AAX_ePlugInCategory_EQ;
 constexpr const char* kAaxChannelIO = "1-1 2-2";
 constexpr AAX_CTypeID kAaxManufacturerId = FourCharCode("Qesk");
 constexpr AAX_CTypeID kAaxProductId = FourCharCode("R271");
-constexpr const char* kAaxEffectId = "com.tarnhollow.aax.Tulvo";
+// A top-level domain, the maker's name without spaces, "aax" and the effect's name.
+constexpr const char* kAaxEffectId = "com.TarnHollow.aax.Tulvo";
 constexpr const char* kAaxMakerName = "Tarn Hollow";
 constexpr uint32_t kAaxPackageVersion = 0x00020000;
 

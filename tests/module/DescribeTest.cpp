@@ -172,7 +172,7 @@ const std::vector<std::string> kAllCalls = {
     "AddComponent IEF2 IEA2",
     "AddCreateCallback 0",
     "AddCreateCallback 1",
-    "RegisterEffect com.tarnhollow.aax.Tulvo",
+    "RegisterEffect com.TarnHollow.aax.Tulvo",
     "SetMakerName Tarn Hollow",
     "SetPackageVersionNumber 00020000",
 };
@@ -266,7 +266,7 @@ struct FailureCase
 
 const std::vector<std::string> kAfterFirstComponent = {
     "AddComponent IEF2 IEA2",   "AddCreateCallback 0",
-    "AddCreateCallback 1",      "RegisterEffect com.tarnhollow.aax.Tulvo",
+    "AddCreateCallback 1",      "RegisterEffect com.TarnHollow.aax.Tulvo",
     "SetMakerName Tarn Hollow", "SetPackageVersionNumber 00020000"};
 
 const FailureCase kFailureCases[] = {
@@ -277,35 +277,35 @@ const FailureCase kFailureCases[] = {
      {{"AddEffectName Tulvo", -20009}},
      -20009,
      {kComponentReport, kComponentReport, kRegisterReport},
-     {"RegisterEffect com.tarnhollow.aax.Tulvo"}},
+     {"RegisterEffect com.TarnHollow.aax.Tulvo"}},
     {"Category",
      {{"AddEffectCategory 1", -20004}},
      -20004,
      {kComponentReport, kComponentReport, kRegisterReport},
-     {"RegisterEffect com.tarnhollow.aax.Tulvo"}},
+     {"RegisterEffect com.TarnHollow.aax.Tulvo"}},
     {"NameAndCategoryCombined",
      {{"AddEffectName Tulvo", -20009}, {"AddEffectCategory 1", -20004}},
      -20009 | -20004,
      {kComponentReport, kComponentReport, kRegisterReport},
-     {"RegisterEffect com.tarnhollow.aax.Tulvo"}},
+     {"RegisterEffect com.TarnHollow.aax.Tulvo"}},
     {"EffectCreateCallback",
      {{"AddCreateCallback 0", -20010}},
      -20010,
      {kRegisterReport},
-     {"RegisterEffect com.tarnhollow.aax.Tulvo"}},
+     {"RegisterEffect com.TarnHollow.aax.Tulvo"}},
     {"GuiCreateCallback",
      {{"AddCreateCallback 1", -20010}},
      -20010,
      {kRegisterReport},
-     {"RegisterEffect com.tarnhollow.aax.Tulvo"}},
-    {"RegisterEffect", {{"RegisterEffect com.tarnhollow.aax.Tulvo", -20001}}, -20001, {kRegisterReport}, {}},
+     {"RegisterEffect com.TarnHollow.aax.Tulvo"}},
+    {"RegisterEffect", {{"RegisterEffect com.TarnHollow.aax.Tulvo", -20001}}, -20001, {kRegisterReport}, {}},
     // A failing call inside the component description escapes as an exception: nothing follows it.
     {"FirstComponent", {{"AddComponent IEF1 IEA1", -20008}}, -20008, {}, kAfterFirstComponent},
     {"SecondComponent",
      {{"AddComponent IEF2 IEA2", -20008}},
      -20008,
      {},
-     {"AddCreateCallback 0", "AddCreateCallback 1", "RegisterEffect com.tarnhollow.aax.Tulvo",
+     {"AddCreateCallback 0", "AddCreateCallback 1", "RegisterEffect com.TarnHollow.aax.Tulvo",
       "SetMakerName Tarn Hollow", "SetPackageVersionNumber 00020000"}},
 };
 
