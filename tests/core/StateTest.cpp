@@ -442,6 +442,35 @@ INSTANTIATE_TEST_SUITE_P(
         CompareCase{"LongerRecord", [](std::vector<uint8_t>& d) { d.resize(80, 0x55); }, kStateId, true}),
     [](const ::testing::TestParamInfo<CompareCase>& info) { return std::string(info.param.mName); });
 
+TEST_F(StateTest, ValuesMatchWhenTheirSinglePrecisionDifferenceIsBelowAHundredThousandth)
+{
+  // Near 20 a float32 step is 2^-19 (about 1.9e-6), so each stored value rounds to a whole number of
+  // steps away from 20 before the difference is taken.
+  constexpr double kDriveDb = 20.0;
+  Values values = kSetValues;
+  values[kDrive] = kDriveDb;
+  const std::vector<uint8_t> current = MakeState(0, 0, 0.f, values);
+  ASSERT_EQ(Restore(*mHost, current), AAX_SUCCESS);
+
+  const struct
+  {
+    double mStoredOffset;
+    bool mEqual;
+  } cases[] = {
+      {5e-6, true},     // 3 steps, 5.7e-6
+      {1.04e-5, true},  // 5 steps, 9.5e-6: unequal in double precision
+      {-1.04e-5, true}, // the same below 20
+      {1.2e-5, false},  // 6 steps, 1.14e-5
+      {2e-5, false},    // 10 steps
+  };
+  for (const auto& c : cases)
+  {
+    std::vector<uint8_t> stored = current;
+    Poke(stored, StateChunk::ParamValueOffset(kDrive), kDriveDb + c.mStoredOffset);
+    EXPECT_EQ(Compare(*mHost, stored), c.mEqual) << "stored 20 + " << c.mStoredOffset;
+  }
+}
+
 TEST_F(StateTest, CompareReadsNoByteBeyondTheRecordSize)
 {
   SetUpValues();
