@@ -4,6 +4,8 @@
 // time's finaliser runs last.
 #include "platform/win/Windows.h"
 
+#if !defined(_WIN32)
+
 #include <dlfcn.h>
 
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);
@@ -28,3 +30,5 @@ __attribute__((destructor)) void ProcessDetach()
   DllMain(ThisModule(), DLL_PROCESS_DETACH, nullptr);
 }
 } // namespace
+
+#endif
