@@ -10,8 +10,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <numbers>
+#include <utility>
 
 #include "host/HostError.h"
 
@@ -65,69 +65,63 @@ AudioData DefaultInput()
   return audio;
 }
 
-namespace
+StagedFile::StagedFile(const std::string& path) : mPath(path), mTemporaryPath(path + ".XXXXXX")
 {
-// Makes a temporary file beside path, lets write fill it, and renames it to path. The temporary is
-// removed whenever anything fails.
-void WriteAtomically(const std::string& path, const std::function<void(const std::string&)>& write)
-{
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
+  const int fd = mkstemp(mTemporaryPath.data());
   if (fd < 0) throw HostError(path + ": cannot be written (" + std::strerror(errno) + ")");
   // mkstemp makes the file private; the output is an ordinary file.
   fchmod(fd, 0644);
   close(fd);
-  try
-  {
-    write(temporary);
-    if (std::rename(temporary.c_str(), path.c_str()) != 0)
-      throw HostError(path + ": cannot be written (" + std::strerror(errno) + ")");
-  }
-  catch (...)
-  {
-    std::remove(temporary.c_str());
-    throw;
-  }
-}
-} // namespace
-
-void WriteWavFile(const std::string& path, const AudioData& audio)
-{
-  WriteAtomically(path,
-                  [&](const std::string& temporary)
-                  {
-                    SF_INFO info{};
-                    info.samplerate = int(audio.mSampleRateHz);
-                    info.channels = int(audio.mChannels.size());
-                    info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-                    SNDFILE* file = sf_open(temporary.c_str(), SFM_WRITE, &info);
-                    if (file == nullptr)
-                      throw HostError(path + ": cannot be written (" + sf_strerror(nullptr) + ")");
-                    // No peak chunk: it carries a time stamp, and the same render should give the same file.
-                    sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-                    const size_t channels = audio.mChannels.size();
-                    const size_t frames = size_t(audio.Frames());
-                    std::vector<float> interleaved(frames * channels);
-                    for (size_t f = 0; f < frames; ++f)
-                      for (size_t c = 0; c < channels; ++c)
-                        interleaved[f * channels + c] = audio.mChannels[c][f];
-                    const sf_count_t written = sf_writef_float(file, interleaved.data(), sf_count_t(frames));
-                    const int closed = sf_close(file);
-                    if (written != sf_count_t(frames) || closed != 0)
-                      throw HostError(path + ": writing failed");
-                  });
 }
 
-void WriteBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes)
+StagedFile::~StagedFile()
 {
-  WriteAtomically(path,
-                  [&](const std::string& temporary)
-                  {
-                    std::ofstream file(temporary, std::ios::binary | std::ios::trunc);
-                    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-                    file.close();
-                    if (!file) throw HostError(path + ": writing failed");
-                  });
+  if (!mTemporaryPath.empty()) std::remove(mTemporaryPath.c_str());
+}
+
+StagedFile::StagedFile(StagedFile&& other) noexcept
+    : mPath(std::move(other.mPath)), mTemporaryPath(std::exchange(other.mTemporaryPath, {}))
+{
+}
+
+void StagedFile::Commit()
+{
+  if (std::rename(mTemporaryPath.c_str(), mPath.c_str()) != 0)
+    throw HostError(mPath + ": cannot be written (" + std::strerror(errno) + ")");
+  mTemporaryPath.clear();
+}
+
+StagedFile StageWavFile(const std::string& path, const AudioData& audio)
+{
+  StagedFile staged(path);
+  SF_INFO info{};
+  info.samplerate = int(audio.mSampleRateHz);
+  info.channels = int(audio.mChannels.size());
+  info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+  SNDFILE* file = sf_open(staged.TemporaryPath().c_str(), SFM_WRITE, &info);
+  if (file == nullptr) throw HostError(path + ": cannot be written (" + sf_strerror(nullptr) + ")");
+  // No peak chunk: it carries a time stamp, and the same render should give the same file.
+  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+  const size_t channels = audio.mChannels.size();
+  const size_t frames = size_t(audio.Frames());
+  std::vector<float> interleaved(frames * channels);
+  for (size_t f = 0; f < frames; ++f)
+    for (size_t c = 0; c < channels; ++c)
+      interleaved[f * channels + c] = audio.mChannels[c][f];
+  const sf_count_t written = sf_writef_float(file, interleaved.data(), sf_count_t(frames));
+  const int closed = sf_close(file);
+  if (written != sf_count_t(frames) || closed != 0) throw HostError(path + ": writing failed");
+  return staged;
+}
+
+StagedFile StageBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+  StagedFile staged(path);
+  std::ofstream file(staged.TemporaryPath(), std::ios::binary | std::ios::trunc);
+  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+  file.close();
+  if (!file) throw HostError(path + ": writing failed");
+  return staged;
 }
 
 std::vector<uint8_t> ReadBinaryFile(const std::string& path)

@@ -20,9 +20,32 @@ AudioData ReadAudioFile(const std::string& path);
 AudioData DefaultInput();
 constexpr double kDefaultInputSeconds = 3.0;
 
-// 32-bit float WAV. Throws HostError; nothing is left at path or beside it on failure.
-void WriteWavFile(const std::string& path, const AudioData& audio);
-// Throws HostError; nothing is left at path or beside it on failure.
-void WriteBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes);
+// A file written to a temporary beside its path. Commit renames it into place; a file never
+// committed is removed, so a failed command leaves nothing at its path or beside it.
+class StagedFile
+{
+public:
+  // Makes the empty temporary; throws HostError.
+  explicit StagedFile(const std::string& path);
+  ~StagedFile();
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile(const StagedFile&) = delete;
+  StagedFile& operator=(const StagedFile&) = delete;
+  StagedFile& operator=(StagedFile&&) = delete;
+
+  const std::string& Path() const { return mPath; }
+  const std::string& TemporaryPath() const { return mTemporaryPath; }
+  // Throws HostError.
+  void Commit();
+
+private:
+  std::string mPath;
+  std::string mTemporaryPath; // empty once committed or moved from
+};
+
+// 32-bit float WAV, staged. Throws HostError.
+StagedFile StageWavFile(const std::string& path, const AudioData& audio);
+// Throws HostError.
+StagedFile StageBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes);
 // Throws HostError for a file that cannot be read.
 std::vector<uint8_t> ReadBinaryFile(const std::string& path);

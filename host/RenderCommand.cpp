@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -123,7 +124,8 @@ int RunRenderCommand(int argc, char** argv)
     for (int64_t start = 0; start < input.Frames(); start += blockFrames)
     {
       for (; nextChange < changes.size() && changes[nextChange].mFrame <= start; ++nextChange)
-        instance.SetNormalized(changes[nextChange].mResolved.mParameterId, changes[nextChange].mResolved.mNormalized);
+        instance.SetNormalized(changes[nextChange].mResolved.mParameterId,
+                               changes[nextChange].mResolved.mNormalized);
       const int32_t frames = int32_t(std::min<int64_t>(blockFrames, input.Frames() - start));
       for (size_t c = 0; c < size_t(channels); ++c)
       {
@@ -136,20 +138,12 @@ int RunRenderCommand(int argc, char** argv)
     if (!stateOutPath.empty()) stateOut = instance.SaveState();
   }
 
-  WriteWavFile(outPath, output);
-  if (!stateOutPath.empty())
-  {
-    try
-    {
-      WriteBinaryFile(stateOutPath, stateOut);
-    }
-    catch (...)
-    {
-      // Both files or neither.
-      std::remove(outPath.c_str());
-      throw;
-    }
-  }
+  // Both files are complete before either takes its place.
+  StagedFile wav = StageWavFile(outPath, output);
+  std::optional<StagedFile> state;
+  if (!stateOutPath.empty()) state.emplace(StageBinaryFile(stateOutPath, stateOut));
+  wav.Commit();
+  if (state) state->Commit();
   std::printf("rendered %lld frames, %d channel%s at %g Hz to %s\n", static_cast<long long>(input.Frames()),
               int(channels), channels == 1 ? "" : "s", input.mSampleRateHz, outPath.c_str());
   std::printf("latency: %d samples\n", int(latencySamples));

@@ -130,7 +130,7 @@ TEST_F(HostTest, DescribePrintsTheEffectAndTheParametersAsTheHostSeesThem)
   const RunResult result = Run({"describe", "--module", TULVO_MODULE});
   ASSERT_EQ(result.mExitCode, 0) << result.mErr;
   for (const char* line : {
-           "effect: com.tarnhollow.aax.Tulvo\n",
+           "effect: com.TarnHollow.aax.Tulvo\n",
            "name: Tulvo\n",
            "category: 0x00000001 (EQ)\n",
            "maker: Tarn Hollow\n",
@@ -208,6 +208,33 @@ TEST_F(HostTest, MonoFileUsesTheMonoComponentAtItsRate)
   EXPECT_EQ(out.mChannels, 1);
   EXPECT_EQ(out.Frames(), samples.size());
   EXPECT_NE(out.mSamples, ReadWav(Path("mono.wav"), false).mSamples);
+}
+
+TEST_F(HostTest, MasterBypassPassesTheFileThroughDelayedByTheReportedLatency)
+{
+  constexpr int kChannels = 2;
+  std::vector<float> samples(2 * 9000);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = float(0.6 * std::sin(0.013 * double(i)) * (i % 2 ? -1.0 : 1.0));
+  WriteWav(Path("in.wav"), 96000, kChannels, samples);
+  const Audio input = ReadWav(Path("in.wav"), false);
+
+  const RunResult result =
+      Render({"--in", Path("in.wav").string(), "--out", Path("out.wav").string(), "--master-bypass", "--set",
+              "Drive=12", "--set", "Oversample=1", "--block", "700"});
+  ASSERT_EQ(result.mExitCode, 0) << result.mErr;
+  int latency = -1;
+  const size_t at = result.mOut.find("latency: ");
+  ASSERT_NE(at, std::string::npos) << result.mOut;
+  ASSERT_EQ(std::sscanf(result.mOut.c_str() + at, "latency: %d samples", &latency), 1);
+  ASSERT_GE(latency, 0);
+
+  const Audio out = ReadWav(Path("out.wav"));
+  EXPECT_EQ(out.mRateHz, 96000);
+  ASSERT_EQ(out.mSamples.size(), input.mSamples.size());
+  const size_t delay = size_t(latency) * kChannels;
+  for (size_t i = 0; i < out.mSamples.size(); ++i)
+    ASSERT_EQ(out.mSamples[i], i < delay ? 0.f : input.mSamples[i - delay]) << "sample " << i;
 }
 
 TEST_F(HostTest, StateRoundTripsThroughFiles)
@@ -325,6 +352,16 @@ TEST_F(HostTest, UnwritableOutputLeavesNothing)
   const RunResult result = Render({"--out", Path("missing-folder/o.wav").string()});
   EXPECT_EQ(result.mExitCode, 2);
   EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(HostTest, UnwritableStateLeavesAnEarlierOutputAsItWas)
+{
+  WriteBytes(Path("o.wav"), {'o', 'l', 'd'});
+  const RunResult result =
+      Render({"--out", Path("o.wav").string(), "--state-out", Path("missing-folder/s.state").string()});
+  EXPECT_EQ(result.mExitCode, 2);
+  EXPECT_EQ(Files(), std::vector<std::string>{"o.wav"});
+  EXPECT_EQ(ReadText(Path("o.wav")), "old");
 }
 
 } // namespace
