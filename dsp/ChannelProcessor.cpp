@@ -110,8 +110,9 @@ void ChannelProcessor::SetUpBlock(double fs) noexcept
   mPresenceGainSmoother.SetSampleRate(fs);
   mHighGainSmoother.SetSampleRate(fs);
 
-  mHighPassL.SetAll(kHighpass, CornerFraction(kHighPassHz, fs), kHighPassQ, kHighPassGainDb);
-  mHighPassR.SetAll(kHighpass, CornerFraction(kHighPassHz, fs), kHighPassQ, kHighPassGainDb);
+  const double highPass = CornerFraction(kHighPassHz, fs);
+  mHighPassL.SetAll(kHighpass, highPass, kHighPassQ, kHighPassGainDb);
+  mHighPassR.SetAll(kHighpass, highPass, kHighPassQ, kHighPassGainDb);
 
   const float fsSingle = static_cast<float>(fs);
   const uint64_t rateBits = std::bit_cast<uint64_t>(fs);
@@ -190,43 +191,29 @@ void ChannelProcessor::ProcessFrames(const double* const* inputs, double* const*
     const double xL = inL[i] + o;
     const double xR = inR[i] + o;
 
-    double sL;
-    double sR;
+    // The factor is read at the start of the sample and again after every phase.
+    double sL = 0.0;
+    double sR = 0.0;
     int32_t factor = mOversampleFactor.load(relaxed);
-    if (factor > 0)
+    const bool oversampled = factor > 0;
+    for (int32_t phase = 0; phase < factor; ++phase)
     {
-      double keptL = 0.0;
-      double keptR = 0.0;
-      for (int32_t phase = 0;; ++phase)
+      // Zero stuffing; the doubling restores the level it halves.
+      double uL, uR, dL, dR;
+      HalfbandFir::ProcessPair(mUpsampleFirL, mUpsampleFirR, phase == 0 ? xL : 0.0, phase == 0 ? xR : 0.0, uL,
+                               uR);
+      const double g = mDriveGain.load(relaxed);
+      HalfbandFir::ProcessPair(mDownsampleFirL, mDownsampleFirR, Saturate(2.0 * uL, g), Saturate(2.0 * uR, g),
+                               dL, dR);
+      if (phase == 0)
       {
-        // Zero stuffing; the doubling restores the level it halves.
-        double uL, uR, dL, dR;
-        HalfbandFir::ProcessPair(mUpsampleFirL, mUpsampleFirR, phase == 0 ? xL : 0.0, phase == 0 ? xR : 0.0,
-                                 uL, uR);
-        const double g = mDriveGain.load(relaxed);
-        HalfbandFir::ProcessPair(mDownsampleFirL, mDownsampleFirR, Saturate(2.0 * uL, g),
-                                 Saturate(2.0 * uR, g), dL, dR);
-        if (phase == 0)
-        {
-          keptL = dL;
-          keptR = dR;
-        }
-        factor = mOversampleFactor.load(relaxed);
-        if (!(phase + 1 < factor)) break;
+        sL = dL;
+        sR = dR;
       }
-      if (factor != 0)
-      {
-        sL = keptL;
-        sR = keptR;
-      }
-      else
-      {
-        const double g = mDriveGain.load(relaxed);
-        sL = Saturate(xL, g);
-        sR = Saturate(xR, g);
-      }
+      factor = mOversampleFactor.load(relaxed);
     }
-    else
+    // Off, or switched off during this sample: the saturator at the host's rate.
+    if (!oversampled || factor == 0)
     {
       const double g = mDriveGain.load(relaxed);
       sL = Saturate(xL, g);
