@@ -16,6 +16,7 @@ namespace
 {
 constexpr int kBlockFrames = 512;
 constexpr double kSampleRateHz = 48000.0;
+constexpr double kDriveGain = 2.0; // linear factor
 
 class BenchHost final : public ProcessingHost
 {
@@ -56,7 +57,7 @@ void Configure(ChannelProcessor& p, bool oversample)
   p.mPresenceFreqHz.store(2000.0);
   p.mPresenceGainDb.store(4.0);
   p.mPresenceQ.store(0.3);
-  p.mDriveGain.store(2.0);
+  p.mDriveGain.store(kDriveGain);
   p.mOversampleFactor.store(oversample ? 2 : 0);
   p.mOversampleLatency.store(oversample ? 64 : 0);
   p.ResetProcessing();
@@ -86,7 +87,6 @@ struct Kernel
   HalfbandFir upL, upR, downL, downR;
   Biquad bq[10];
   MatchedLowpass lpL, lpR;
-  double drive = 2.0;
 };
 
 void BM_Kernel(benchmark::State& state, bool oversample, bool noise)
@@ -137,15 +137,15 @@ void BM_Kernel(benchmark::State& state, bool oversample, bool noise)
       double sL, sR;
       if (oversample)
       {
-        sL = k.downL.Process(Saturate(2.0 * k.upL.Process(inL[i]), k.drive));
-        sR = k.downR.Process(Saturate(2.0 * k.upR.Process(inR[i]), k.drive));
-        k.downL.Process(Saturate(2.0 * k.upL.Process(0.0), k.drive));
-        k.downR.Process(Saturate(2.0 * k.upR.Process(0.0), k.drive));
+        sL = k.downL.Process(Saturate(2.0 * k.upL.Process(inL[i]), kDriveGain));
+        sR = k.downR.Process(Saturate(2.0 * k.upR.Process(inR[i]), kDriveGain));
+        k.downL.Process(Saturate(2.0 * k.upL.Process(0.0), kDriveGain));
+        k.downR.Process(Saturate(2.0 * k.upR.Process(0.0), kDriveGain));
       }
       else
       {
-        sL = Saturate(inL[i], k.drive);
-        sR = Saturate(inR[i], k.drive);
+        sL = Saturate(inL[i], kDriveGain);
+        sR = Saturate(inR[i], kDriveGain);
       }
       float l = static_cast<float>(sL);
       float r = static_cast<float>(sR);
