@@ -206,6 +206,7 @@ private:
 void ApplyEvents(OpenEditor& editor, const std::vector<EditorMouseEvent>& events)
 {
   float x = 0.f, y = 0.f; // the pointer, in window pixels
+  uint32_t pressMods = 0; // keys given with the press stay held until the release
   for (const EditorMouseEvent& event : events)
   {
     AAX_IViewInput* input = editor.View().Input();
@@ -217,15 +218,17 @@ void ApplyEvents(OpenEditor& editor, const std::vector<EditorMouseEvent>& events
     case EditorMouseEvent::Kind::Press:
       x = event.x * s;
       y = event.y * s;
+      pressMods = mods;
       input->OnMouseDown(x, y, mods);
       break;
     case EditorMouseEvent::Kind::Drag:
       x += event.x * s;
       y += event.y * s;
-      input->OnMouseDrag(x, y, event.x * s, event.y * s, mods);
+      input->OnMouseDrag(x, y, event.x * s, event.y * s, pressMods | mods);
       break;
     case EditorMouseEvent::Kind::Release:
-      input->OnMouseUp(x, y, mods);
+      input->OnMouseUp(x, y, pressMods);
+      pressMods = 0;
       break;
     }
     editor.Wake();

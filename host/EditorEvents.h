@@ -22,6 +22,7 @@ struct EditorMouseEvent
 };
 
 // Parses events separated by ';': "press X,Y", "drag DX,DY", "release", the first two optionally
-// followed by "shift" and/or "ctrl". A drag or release needs a held pointer and a press a free one.
+// followed by "shift" and/or "ctrl" (keys given with a press stay held until its release). A drag or
+// release needs a held pointer and a press a free one.
 // Returns nothing and describes the first fault in `error` when the text is not such a list.
 std::optional<std::vector<EditorMouseEvent>> ParseEditorEvents(std::string_view text, std::string& error);

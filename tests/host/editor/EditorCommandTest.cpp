@@ -136,6 +136,9 @@ TEST_F(EditorCommandTest, MouseEventsSetTheParametersThroughTheEditor)
       // Drive: 100 units sweep -24..24 dB, a tenth of that with Shift.
       {"Drive=-24", "press 19,620; drag 0,-50; release", "Drive", 0.0},
       {"Drive=-24", "press 19,620; drag 0,-100 shift; release", "Drive", -19.2},
+      // Keys given with the press stay held through the drag.
+      {"Drive=-24", "press 19,620 shift; drag 0,-100; release", "Drive", -19.2},
+      {"Drive=-24", "press 19,620 ctrl; drag 0,-50; drag 0,-50; release", "Drive", -19.2},
       // Presence frequency: 104 units for its five steps.
       {"Presence Frequency=0", "press 68,250; drag 0,-52; release", "Presence Frequency", 2.0},
       {"Bypass=0", "press 100,626; release", "Bypass", 1.0},
