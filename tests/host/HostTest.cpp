@@ -277,6 +277,7 @@ class HostBadInputTest : public HostTest, public ::testing::WithParamInterface<B
 TEST_P(HostBadInputTest, ExitsWithTwoAndWritesNothing)
 {
   WriteBytes(Path("text.wav"), std::vector<uint8_t>(200, 'x'));
+  WriteWav(Path("three.wav"), 48000, 3, std::vector<float>(3 * 1000, 0.25f));
   WriteBytes(Path("short.state"), std::vector<uint8_t>(67, 0));
   // 68 bytes, but "Low Gain" holds 12 (outside 0..10).
   std::vector<uint8_t> outside(68, 0);
@@ -313,6 +314,8 @@ INSTANTIATE_TEST_SUITE_P(
                      {"render", "--module", kModule, "--in", "{dir}/none.wav", "--out", "{dir}/o.wav"}},
         BadInputCase{"NotAudio",
                      {"render", "--module", kModule, "--in", "{dir}/text.wav", "--out", "{dir}/o.wav"}},
+        BadInputCase{"ThreeChannels",
+                     {"render", "--module", kModule, "--in", "{dir}/three.wav", "--out", "{dir}/o.wav"}},
         BadInputCase{"UnknownParameter",
                      {"render", "--module", kModule, "--out", "{dir}/o.wav", "--set", "Gain=1"}},
         BadInputCase{"AboveRange",
