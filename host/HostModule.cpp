@@ -23,6 +23,7 @@ HostModule::HostModule(const std::string& path) : mPath(path)
   {
     auto startup = reinterpret_cast<AAX_Result (*)(AAX_IHostServices*)>(Symbol("ACFStartup"));
     auto registerPlugin = reinterpret_cast<AAX_Result (*)(AAX_ICollection*)>(Symbol("ACFRegisterPlugin"));
+    mShutdown = reinterpret_cast<AAX_Result (*)()>(Symbol("ACFShutdown"));
     if (const AAX_Result result = startup(&mHostServices); result != AAX_SUCCESS)
       throw HostError("module start-up failed with code " + std::to_string(result));
     if (const AAX_Result result = registerPlugin(&mCollection); result != AAX_SUCCESS)
@@ -33,7 +34,7 @@ HostModule::HostModule(const std::string& path) : mPath(path)
   }
   catch (...)
   {
-    if (void* shutdown = dlsym(mLibrary, "ACFShutdown")) reinterpret_cast<AAX_Result (*)()>(shutdown)();
+    if (mShutdown != nullptr) mShutdown();
     dlclose(mLibrary);
     throw;
   }
@@ -41,7 +42,7 @@ HostModule::HostModule(const std::string& path) : mPath(path)
 
 HostModule::~HostModule()
 {
-  reinterpret_cast<AAX_Result (*)()>(Symbol("ACFShutdown"))();
+  mShutdown();
   dlclose(mLibrary);
 }
 

@@ -27,6 +27,7 @@ private:
 
   std::string mPath;
   void* mLibrary = nullptr;
+  AAX_Result (*mShutdown)() = nullptr;
   HostServices mHostServices;
   HostCollection mCollection;
 };

@@ -329,6 +329,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"AutomationWithoutFrame",
                      {"render", "--module", kModule, "--out", "{dir}/o.wav", "--at", "Drive=1"}},
         BadInputCase{"MissingModule", {"render", "--module", "{dir}/Tulvo.so", "--out", "{dir}/o.wav"}},
+        BadInputCase{"NotAModule", {"render", "--module", "{dir}/text.wav", "--out", "{dir}/o.wav"}},
         BadInputCase{"DescribeMissingModule", {"describe", "--module", "{dir}/Tulvo.so"}},
         BadInputCase{"ShortChunk",
                      {"render", "--module", kModule, "--out", "{dir}/o.wav", "--state-in",
