@@ -1,11 +1,12 @@
 #include "core/PluginConfig.h"
 
+#include "core/Params.h"
 #include "platform/aax/AAX.h"
 
 PluginConfig MakePluginConfig()
 {
   PluginConfig config;
-  config.paramCount = 7;
+  config.paramCount = kParamCount;
   config.presetCount = 1;
   config.channelIO = "1-1 2-2";
   config.pluginName = "R271m";
