@@ -2,8 +2,10 @@
 
 #include <cstring>
 #include <new>
+#include <thread>
 
 #include "core/Params.h"
+#include "core/PluginConfig.h"
 #include "core/Tulvo.h"
 #include "platform/iplug/IPlugTimer.h"
 #include "tests/core/RealTimeGuard.h"
@@ -90,10 +92,24 @@ TEST(TulvoConstruction, FrameworkBaseTakesTheConfiguration)
   const iplug::ChannelIOList& io = plug.GetChannelIO();
   ASSERT_EQ(io.mConfigs.size(), 2u);
   EXPECT_EQ(io.mConfigs[0].TotalInputChannels(), 1);
+  EXPECT_EQ(io.mConfigs[0].TotalOutputChannels(), 1);
+  EXPECT_EQ(io.mConfigs[1].TotalInputChannels(), 2);
   EXPECT_EQ(io.mConfigs[1].TotalOutputChannels(), 2);
+  EXPECT_EQ(plug.MaxNChannels(iplug::kInput), 2);
+  EXPECT_EQ(plug.MaxNChannels(iplug::kOutput), 2);
   EXPECT_EQ(plug.KeptEditorSize().width, 0);
   EXPECT_EQ(plug.KeptEditorSize().height, 0);
   EXPECT_EQ(plug.KeptEditorSize().scale, 0.0f);
+}
+
+// The fields that the base parses or turns into objects rather than keeping as they are.
+TEST(TulvoConstruction, ConfigurationRecordHoldsTheTextsAndCountsThatTheBaseParses)
+{
+  const PluginConfig config = MakePluginConfig();
+  EXPECT_EQ(config.paramCount, 7);
+  EXPECT_EQ(config.presetCount, 1);
+  EXPECT_STREQ(config.channelIO, "1-1 2-2");
+  EXPECT_EQ(config.latency, 0);
 }
 
 TEST(TulvoConstruction, ParametersStartAtDefaultsAndTheHookChangesNothing)
@@ -111,13 +127,22 @@ TEST(TulvoConstruction, ParametersStartAtDefaultsAndTheHookChangesNothing)
 
 TEST(TulvoConstruction, IdleTimerRunsOnTheConstructingThreadAndStopsWithTheObject)
 {
-  const int32_t before = iplug::RunLoop::CountTimers();
+  using iplug::RunLoop;
+  using std::chrono::milliseconds;
+  const int32_t before = RunLoop::CountTimers();
   {
+    const RunLoop::Clock::time_point constructing = RunLoop::Clock::now();
     Tulvo plug(iplug::CreationInfo{});
-    EXPECT_EQ(iplug::RunLoop::CountTimers(), before + 1);
-    EXPECT_EQ(iplug::RunLoop::RunDue(iplug::RunLoop::Clock::now() + std::chrono::seconds(1)), 1);
+    const RunLoop::Clock::time_point constructed = RunLoop::Clock::now();
+    EXPECT_EQ(RunLoop::CountTimers(), before + 1);
+    int32_t otherThreadRan = -1;
+    std::thread([&] { otherThreadRan = RunLoop::RunDue(constructed + std::chrono::hours(1)); }).join();
+    EXPECT_EQ(otherThreadRan, 0) << "the timer belongs to the constructing thread";
+    EXPECT_EQ(RunLoop::RunDue(constructing + milliseconds(19)), 0) << "a period of 20 ms";
+    EXPECT_EQ(RunLoop::RunDue(constructed + milliseconds(20)), 1);
+    EXPECT_EQ(RunLoop::RunDue(iplug::RunLoop::Clock::now() + std::chrono::seconds(1)), 1);
   }
-  EXPECT_EQ(iplug::RunLoop::CountTimers(), before);
+  EXPECT_EQ(RunLoop::CountTimers(), before);
 }
 
 // Counts the destructions of the whole object.

@@ -5,7 +5,9 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "core/Params.h"
 #include "core/Tulvo.h"
@@ -84,6 +86,71 @@ TEST(TulvoParamSet, NamesKindsAndRanges)
   EXPECT_EQ(plug.ParamAt(kDrive)->NDisplayTexts(), 0);
   EXPECT_EQ(plug.ParamAt(kBypass)->NDisplayTexts(), 0);
   EXPECT_EQ(plug.ParamAt(kParamCount), nullptr);
+}
+
+TEST(TulvoParamSet, DisplayTextsInAscendingOrderOfValue)
+{
+  Tulvo plug(iplug::CreationInfo{});
+  const std::vector<std::string> gain = {"-15dB", "-12dB", "-9dB", "-6dB", "-3dB", "0dB",
+                                         "3dB",   "6dB",   "9dB",  "12dB", "15dB"};
+  const std::vector<std::string> expected[kParamCount] = {gain,
+                                                          gain,
+                                                          {"0.7kHz", "1kHz", "1.4kHz", "2kHz", "3kHz"},
+                                                          {"0dB", "2dB", "4dB", "6dB", "8dB"},
+                                                          {},
+                                                          {},
+                                                          {"OS - OFF", "OS - ON"}};
+  for (int32_t i = 0; i < kParamCount; ++i)
+  {
+    const iplug::IParam& p = *plug.ParamAt(i);
+    ASSERT_EQ(p.NDisplayTexts(), int32_t(expected[i].size())) << i;
+    for (int32_t k = 0; k < p.NDisplayTexts(); ++k)
+    {
+      double value = -1.0;
+      EXPECT_EQ(p.GetDisplayTextAtIdx(k, &value), expected[i][size_t(k)]) << i;
+      EXPECT_EQ(value, double(k)) << i;
+    }
+  }
+}
+
+// A failure injected after a number of successful initialisation calls shows how far the set-up
+// got: the parameters are initialised in the order low gain, high gain, presence frequency,
+// presence gain, bypass, oversample, drive, each with its texts before the next one starts.
+TEST(TulvoParamSet, SetUpOrder)
+{
+  const int32_t order[kParamCount] = {kLowGain, kHighGain,   kPresenceFreq, kPresenceGain,
+                                      kBypass,  kOversample, kDrive};
+  const int32_t textCounts[kParamCount] = {11, 11, 5, 5, 0, 0, 2};
+  struct Row
+  {
+    int32_t successfulCalls;
+    int32_t initialised; // parameters of `order` that got their name, from the first on
+    int32_t textsOfLast; // display texts of the last of them
+  };
+  const Row rows[] = {{0, 0, 0},  {1, 1, 0},  {12, 1, 11}, {13, 2, 0}, {30, 3, 5},
+                      {36, 4, 5}, {37, 5, 0}, {38, 6, 0},  {40, 6, 2}, {-1, 7, 0}};
+  for (const Row& row : rows)
+  {
+    iplug::IEditorDelegate delegate(kParamCount);
+    iplug::testing::FailParamInitAfter(row.successfulCalls);
+    try
+    {
+      SetUpParams(delegate);
+    }
+    catch (const std::bad_alloc&)
+    {
+    }
+    iplug::testing::FailParamInitAfter(-1);
+    for (int32_t n = 0; n < kParamCount; ++n)
+    {
+      const iplug::IParam& p = *delegate.ParamAt(order[n]);
+      EXPECT_EQ(p.GetName()[0] != '\0', n < row.initialised) << row.successfulCalls << " " << n;
+      const int32_t texts = n + 1 < row.initialised    ? textCounts[order[n]]
+                            : n + 1 == row.initialised ? row.textsOfLast
+                                                       : 0;
+      EXPECT_EQ(p.NDisplayTexts(), texts) << row.successfulCalls << " " << n;
+    }
+  }
 }
 
 struct TextCase
