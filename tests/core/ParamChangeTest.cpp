@@ -5,8 +5,10 @@
 #include <atomic>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <thread>
 
+#include "core/ParamSettings.h"
 #include "core/Params.h"
 #include "core/Tulvo.h"
 #include "tests/core/TestHost.h"
@@ -125,6 +127,69 @@ INSTANTIATE_TEST_SUITE_P(
         HookRow{kDrive, 12.0, {{S::kDriveGain, 3.9811}}}, HookRow{kBypass, 1, {{S::kActive, 0}}},
         HookRow{kOversample, 1, {{S::kOversampleFactor, 2}, {S::kOversampleLatency, 64}, {S::kActive, 1}}}));
 
+TEST(TulvoHook, BothGainsAreThreeDecibelsPerStepFromMinusFifteen)
+{
+  Tulvo plug(iplug::CreationInfo{});
+  for (int32_t k = 0; k <= 10; ++k)
+  {
+    plug.ParamAt(kLowGain)->Set(k);
+    plug.OnParamChange(kLowGain);
+    plug.ParamAt(kHighGain)->Set(10 - k);
+    plug.OnParamChange(kHighGain);
+    EXPECT_EQ(plug.mProcessor.mLowGainDb.load(), 3.0 * k - 15.0) << k;
+    EXPECT_EQ(plug.mProcessor.mHighGainDb.load(), 3.0 * (10 - k) - 15.0) << k;
+  }
+}
+
+// Values that the framework's value rule never lets through, handed to the settings directly:
+// none of them may select an entry.
+TEST(TulvoHook, ValuesOutsideTheTablesChangeNoSetting)
+{
+  const std::pair<int32_t, double> rows[] = {
+      {kLowGain, 11.0},     {kLowGain, -1.0},      {kLowGain, kNaN},
+      {kLowGain, 3e9},      {kLowGain, -3e9},      {kHighGain, 11.5},
+      {kHighGain, -1e300},  {kPresenceFreq, 5.0},  {kPresenceFreq, kNaN},
+      {kPresenceGain, 5.0}, {kPresenceGain, -1.5}, {kDrive, kNaN},
+      {kBypass, 2.0},       {kBypass, -1.0},       {kBypass, kNaN},
+      {kOversample, 2.0},   {kOversample, -7.0},   {kOversample, 4294967297.0}};
+  for (const auto& [index, value] : rows)
+  {
+    const auto processor = std::make_unique<ChannelProcessor>();
+    processor->mLowGainDb = 6.0;
+    processor->mHighGainDb = -3.0;
+    processor->mPresenceFreqHz = 2000.0;
+    processor->mPresenceGainDb = 4.0;
+    processor->mPresenceQ = 0.3;
+    processor->mDriveGain = 2.0;
+    processor->mOversampleFactor = 2;
+    processor->mOversampleLatency = 64;
+    processor->mActive = 0;
+    const double before[] = {6.0, -3.0, 2000.0, 4.0, 0.3, 2.0, 2, 64, 0};
+    ApplyParamToSettings(index, value, *processor);
+    for (int32_t s = 0; s <= int32_t(Setting::kActive); ++s)
+      EXPECT_EQ(Read(*processor, Setting(s)), before[s]) << index << " " << value << " setting " << s;
+  }
+}
+
+// k is the value truncated toward zero, not rounded.
+TEST(TulvoHook, IntegerValuesAreTruncatedTowardZero)
+{
+  const auto processor = std::make_unique<ChannelProcessor>();
+  ApplyParamToSettings(kLowGain, 4.9, *processor);
+  EXPECT_EQ(processor->mLowGainDb.load(), -3.0);
+  ApplyParamToSettings(kHighGain, -0.5, *processor);
+  EXPECT_EQ(processor->mHighGainDb.load(), -15.0);
+  ApplyParamToSettings(kPresenceGain, 3.99, *processor);
+  EXPECT_EQ(processor->mPresenceGainDb.load(), 6.0);
+  EXPECT_EQ(processor->mPresenceQ.load(), 0.5);
+  ApplyParamToSettings(kBypass, 1.7, *processor);
+  EXPECT_EQ(processor->mActive.load(), 0);
+  ApplyParamToSettings(kOversample, 1.99, *processor);
+  EXPECT_EQ(processor->mOversampleFactor.load(), 2);
+  ApplyParamToSettings(kOversample, 0.9, *processor);
+  EXPECT_EQ(processor->mOversampleFactor.load(), 0);
+}
+
 TEST(TulvoHook, DriveGainIsThePowerOfTenOfTheWholeValue)
 {
   Tulvo plug(iplug::CreationInfo{});
@@ -151,6 +216,13 @@ TEST(TulvoHook, SwitchesGoBackAndGainFiveIsPositiveZero)
   set(kOversample, 0);
   EXPECT_EQ(plug.mProcessor.mOversampleFactor.load(), 0);
   EXPECT_EQ(plug.mProcessor.mOversampleLatency.load(), 0);
+  set(kPresenceGain, 4);
+  set(kPresenceGain, 0);
+  EXPECT_EQ(plug.mProcessor.mPresenceGainDb.load(), 0.0);
+  EXPECT_EQ(plug.mProcessor.mPresenceQ.load(), 0.1);
+  set(kPresenceFreq, 4);
+  set(kPresenceFreq, 0);
+  EXPECT_EQ(plug.mProcessor.mPresenceFreqHz.load(), 700.0);
   set(kLowGain, 0);
   set(kLowGain, 5);
   set(kHighGain, 5);

@@ -83,6 +83,32 @@ public:
   std::vector<std::vector<float>> mOut;
 };
 
+// Renders six blocks of 512 frames through the instance's render road and the same input through
+// the reference directly; the outputs must be identical.
+void ExpectSameOutputAsDirect(HostedInstance<Tulvo>& host, ChannelProcessor& reference, DirectHost& direct)
+{
+  const int32_t nFrames = 512;
+  StereoRender render(nFrames);
+  std::vector<double> inL(nFrames), inR(nFrames), outL(nFrames), outR(nFrames);
+  for (int32_t block = 0; block < 6; ++block)
+  {
+    render.Run(host, block * nFrames);
+    for (int32_t i = 0; i < nFrames; ++i)
+    {
+      inL[size_t(i)] = render.mIn[0][size_t(i)];
+      inR[size_t(i)] = render.mIn[1][size_t(i)];
+    }
+    const double* ins[] = {inL.data(), inR.data()};
+    double* outs[] = {outL.data(), outR.data()};
+    reference.ProcessAudioBlock(direct, ins, outs, nFrames);
+    for (int32_t i = 0; i < nFrames; ++i)
+    {
+      ASSERT_EQ(render.mOut[0][size_t(i)], float(outL[size_t(i)])) << "block " << block << " frame " << i;
+      ASSERT_EQ(render.mOut[1][size_t(i)], float(outR[size_t(i)])) << "block " << block << " frame " << i;
+    }
+  }
+}
+
 TEST(TulvoRender, OutputEqualsTheProcessingDrivenDirectly)
 {
   HostedInstance<Tulvo> host(kRateHz);
@@ -106,28 +132,28 @@ TEST(TulvoRender, OutputEqualsTheProcessingDrivenDirectly)
   reference->mOversampleFactor = 2;
   reference->mOversampleLatency = 64;
 
-  const int32_t nFrames = 512;
-  StereoRender render(nFrames);
-  std::vector<double> inL(nFrames), inR(nFrames), outL(nFrames), outR(nFrames);
-  for (int32_t block = 0; block < 6; ++block)
-  {
-    render.Run(host, block * nFrames);
-    for (int32_t i = 0; i < nFrames; ++i)
-    {
-      inL[size_t(i)] = render.mIn[0][size_t(i)];
-      inR[size_t(i)] = render.mIn[1][size_t(i)];
-    }
-    const double* ins[] = {inL.data(), inR.data()};
-    double* outs[] = {outL.data(), outR.data()};
-    reference->ProcessAudioBlock(direct, ins, outs, nFrames);
-    for (int32_t i = 0; i < nFrames; ++i)
-    {
-      ASSERT_EQ(render.mOut[0][size_t(i)], float(outL[size_t(i)])) << "block " << block << " frame " << i;
-      ASSERT_EQ(render.mOut[1][size_t(i)], float(outR[size_t(i)])) << "block " << block << " frame " << i;
-    }
-  }
+  ExpectSameOutputAsDirect(host, *reference, direct);
   EXPECT_EQ(direct.mLatency, 64);
   EXPECT_EQ(host->ReportedLatency(), 64);
+}
+
+TEST(TulvoRender, BeforeAnyParameterChangeTheStartSettingsApply)
+{
+  HostedInstance<Tulvo> host(kRateHz);
+  DirectHost direct;
+  auto reference = std::make_unique<ChannelProcessor>();
+  reference->ResetProcessing();
+  reference->mLowGainDb = 0.0;
+  reference->mHighGainDb = 0.0;
+  reference->mPresenceFreqHz = 700.0;
+  reference->mPresenceGainDb = 0.0;
+  reference->mPresenceQ = 0.1;
+  reference->mDriveGain = 1.0;
+  reference->mOversampleFactor = 0;
+  reference->mOversampleLatency = 0;
+  reference->mActive = 1;
+  ExpectSameOutputAsDirect(host, *reference, direct);
+  EXPECT_EQ(host->ReportedLatency(), 0);
 }
 
 TEST(TulvoRender, LatencyFollowsOversampleAndBypass)
