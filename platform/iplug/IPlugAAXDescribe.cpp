@@ -7,7 +7,6 @@
 
 #include <cairo.h>
 
-#include <algorithm>
 #include <chrono>
 
 namespace iplug
@@ -98,8 +97,8 @@ AAX_Result AAX_CEffectGUI_IPLUG::SetViewContainer(AAX_ViewContainer* viewContain
   {
     mHostView = viewContainer->mHostView;
     mHostView->SetInput(this);
-    const uint32_t periodMs = uint32_t(std::max(1, 1000 / std::max(1, graphics->FPS())));
-    mRedrawTimer = Timer::Create([this](Timer&) { OnRedrawTick(); }, periodMs);
+    mRedrawTimer =
+        Timer::Create([this](Timer&) { OnRedrawTick(); }, uint32_t(graphics->WindowTimerPeriodMs()));
   }
   return AAX_SUCCESS;
 }

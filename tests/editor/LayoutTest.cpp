@@ -95,6 +95,7 @@ TEST_F(EditorTest, LaysOutEveryElementInOrderAtItsRectangle)
   EXPECT_EQ(G().Width(), 136);
   EXPECT_EQ(G().Height(), 640);
   EXPECT_EQ(G().FPS(), 60);
+  EXPECT_EQ(G().WindowTimerPeriodMs(), 15);
   EXPECT_EQ(G().GetDrawScale(), 1.0f);
 }
 

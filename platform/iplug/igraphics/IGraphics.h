@@ -10,6 +10,7 @@
 #include "platform/iplug/igraphics/ICornerResizerControl.h"
 #include "platform/win/Windows.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,9 @@ public:
   int Width() const { return mWidth; }
   int Height() const { return mHeight; }
   int FPS() const { return mFPS; }
+  // The period of the window timer that redraws the editor, milliseconds: a millisecond short of one
+  // frame, so 15 at 60 frames per second.
+  int WindowTimerPeriodMs() const { return std::max(1, 1000 / std::max(1, mFPS) - 1); }
   float GetDrawScale() const { return mDrawScale; }
   float GetScreenScale() const { return mScreenScale; }
   float GetMinScale() const { return mMinScale; }
