@@ -163,6 +163,8 @@ struct RecordingHostServices : AAX_IHostServices
 const std::string kComponentReport = "IPlug\\AAX\\IPlugAAX_Describe:236 err == AAX_SUCCESS 1";
 const std::string kRegisterReport = "IPlug\\AAX\\IPlugAAX_Describe:251 err == AAX_SUCCESS 1";
 
+const std::string kRegisterEffect = "RegisterEffect com.TarnHollow.aax.Tulvo";
+
 const std::vector<std::string> kAllCalls = {
     "CreateEffectDescriptor",
     "AddEffectName Tulvo",
@@ -172,7 +174,7 @@ const std::vector<std::string> kAllCalls = {
     "AddComponent IEF2 IEA2",
     "AddCreateCallback 0",
     "AddCreateCallback 1",
-    "RegisterEffect com.TarnHollow.aax.Tulvo",
+    kRegisterEffect,
     "SetMakerName Tarn Hollow",
     "SetPackageVersionNumber 00020000",
 };
@@ -265,9 +267,8 @@ struct FailureCase
 };
 
 const std::vector<std::string> kAfterFirstComponent = {
-    "AddComponent IEF2 IEA2",   "AddCreateCallback 0",
-    "AddCreateCallback 1",      "RegisterEffect com.TarnHollow.aax.Tulvo",
-    "SetMakerName Tarn Hollow", "SetPackageVersionNumber 00020000"};
+    "AddComponent IEF2 IEA2", "AddCreateCallback 0",      "AddCreateCallback 1",
+    kRegisterEffect,          "SetMakerName Tarn Hollow", "SetPackageVersionNumber 00020000"};
 
 const FailureCase kFailureCases[] = {
     {"PackageLabel", {{"AddPackageLabel Tulvo", -20009}}, AAX_SUCCESS, {}, {}},
@@ -277,36 +278,28 @@ const FailureCase kFailureCases[] = {
      {{"AddEffectName Tulvo", -20009}},
      -20009,
      {kComponentReport, kComponentReport, kRegisterReport},
-     {"RegisterEffect com.TarnHollow.aax.Tulvo"}},
+     {kRegisterEffect}},
     {"Category",
      {{"AddEffectCategory 1", -20004}},
      -20004,
      {kComponentReport, kComponentReport, kRegisterReport},
-     {"RegisterEffect com.TarnHollow.aax.Tulvo"}},
+     {kRegisterEffect}},
     {"NameAndCategoryCombined",
      {{"AddEffectName Tulvo", -20009}, {"AddEffectCategory 1", -20004}},
      -20009 | -20004,
      {kComponentReport, kComponentReport, kRegisterReport},
-     {"RegisterEffect com.TarnHollow.aax.Tulvo"}},
-    {"EffectCreateCallback",
-     {{"AddCreateCallback 0", -20010}},
-     -20010,
-     {kRegisterReport},
-     {"RegisterEffect com.TarnHollow.aax.Tulvo"}},
-    {"GuiCreateCallback",
-     {{"AddCreateCallback 1", -20010}},
-     -20010,
-     {kRegisterReport},
-     {"RegisterEffect com.TarnHollow.aax.Tulvo"}},
-    {"RegisterEffect", {{"RegisterEffect com.TarnHollow.aax.Tulvo", -20001}}, -20001, {kRegisterReport}, {}},
+     {kRegisterEffect}},
+    {"EffectCreateCallback", {{"AddCreateCallback 0", -20010}}, -20010, {kRegisterReport}, {kRegisterEffect}},
+    {"GuiCreateCallback", {{"AddCreateCallback 1", -20010}}, -20010, {kRegisterReport}, {kRegisterEffect}},
+    {"RegisterEffect", {{kRegisterEffect, -20001}}, -20001, {kRegisterReport}, {}},
     // A failing call inside the component description escapes as an exception: nothing follows it.
     {"FirstComponent", {{"AddComponent IEF1 IEA1", -20008}}, -20008, {}, kAfterFirstComponent},
     {"SecondComponent",
      {{"AddComponent IEF2 IEA2", -20008}},
      -20008,
      {},
-     {"AddCreateCallback 0", "AddCreateCallback 1", "RegisterEffect com.TarnHollow.aax.Tulvo",
-      "SetMakerName Tarn Hollow", "SetPackageVersionNumber 00020000"}},
+     {"AddCreateCallback 0", "AddCreateCallback 1", kRegisterEffect, "SetMakerName Tarn Hollow",
+      "SetPackageVersionNumber 00020000"}},
 };
 
 class DescribePluginFailureTest : public DescribePluginTest, public ::testing::WithParamInterface<FailureCase>
