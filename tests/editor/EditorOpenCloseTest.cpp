@@ -24,6 +24,7 @@ struct CountingEditor
     {
       IGraphics* g = factory();
       made.push_back(g);
+      madeAt.push_back({g->Width(), g->Height(), g->GetDrawScale()});
       return g;
     };
     plug.mEditorLayoutFunc = [this, layout](IGraphics* g)
@@ -32,7 +33,15 @@ struct CountingEditor
       layout(g);
     };
   }
+  struct Size
+  {
+    int width;
+    int height;
+    float scale;
+    bool operator==(const Size&) const = default;
+  };
   std::vector<IGraphics*> made;
+  std::vector<Size> madeAt; // as the factory returned each context
   std::vector<IGraphics*> laidOut;
 };
 
@@ -83,6 +92,9 @@ TEST_F(EditorOpening, EveryOpeningMakesAndLaysOutANewContextAndClosingDeletesIt)
   EXPECT_EQ(second->NBubbles(), 1);
   EXPECT_EQ(second->BitmapDecodeCount(), 6) << "each context decodes its own strips";
   EXPECT_EQ(counts.made.size(), 2u);
+  // Both made at the start size and scale; the second resized to the kept record afterwards.
+  const CountingEditor::Size start{136, 640, 1.f};
+  EXPECT_EQ(counts.madeAt, (std::vector<CountingEditor::Size>{start, start}));
   EXPECT_EQ(counts.laidOut, counts.made);
   mPlug.CloseEditor();
 }

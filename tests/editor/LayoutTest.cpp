@@ -52,6 +52,9 @@ void ExpectLayout(IGraphics& g)
   EXPECT_EQ(style.mFont, "Roboto-Regular");
   EXPECT_EQ(style.mSize, 14.f);
   EXPECT_EQ(style.mFGColor, IColor(255, 0, 0, 0));
+  EXPECT_EQ(style.mAlign, EAlign::Center);
+  EXPECT_EQ(style.mVAlign, EVAlign::Middle);
+  EXPECT_EQ(style.mAngle, 0.f);
   EXPECT_FALSE(g.GetBubble(0)->IsVisible());
 
   for (int row = 0; row < 7; ++row)
@@ -152,10 +155,7 @@ TEST_F(EditorTest, ShowsTheFrameOfTheParameterValue)
     SCOPED_TRACE(testing::Message() << "param " << row.param << " value " << row.value);
     mPlug.ParamAt(row.param)->Set(row.value);
     G().SetControlValueFromDelegate(row.param, mPlug.ParamAt(row.param)->GetNormalized());
-    int rowIndex = 0;
-    while (kEditorControls[size_t(rowIndex)].param != row.param)
-      ++rowIndex;
-    auto* control = static_cast<IBitmapControl*>(ControlOfRow(G(), rowIndex));
+    auto* control = static_cast<IBitmapControl*>(ControlOfRow(G(), RowOf(ParamIndex(row.param))));
     EXPECT_EQ(control->FrameShown(), row.expectedFrame);
   }
 }
