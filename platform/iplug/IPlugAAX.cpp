@@ -190,10 +190,14 @@ void IPlugAAX::RunProcessBlock(const AAX_SIPlugRenderInfo& info, int32_t offset,
       std::fill(in, in + nFrames, 0.0);
   }
 
+  // The pass-through line takes in every block, processed or not, so that a master bypass starting
+  // later passes the input of exactly the reported latency ago rather than that of an earlier
+  // bypass. Its output is the block's output only under master bypass; otherwise the processing
+  // overwrites it.
+  const int32_t nDelayed = std::min(maxIn, maxOut);
+  mBypassDelay.Process(mInputPointers.data(), mOutputPointers.data(), nDelayed, nFrames);
   if (info.mMasterBypass != 0)
   {
-    const int32_t nDelayed = std::min(maxIn, maxOut);
-    mBypassDelay.Process(mInputPointers.data(), mOutputPointers.data(), nDelayed, nFrames);
     for (int32_t c = nDelayed; c < maxOut; ++c)
       std::fill(mOutputPointers[size_t(c)], mOutputPointers[size_t(c)] + nFrames, 0.0);
   }

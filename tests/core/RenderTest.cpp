@@ -218,6 +218,32 @@ TEST(TulvoRender, MasterBypassDelaysTheInputByTheReportedLatency)
   }
 }
 
+// Each master bypass that starts after processed blocks begins with the input of the last
+// reported latency ago, from the processed blocks, not with that of an earlier bypass.
+TEST(TulvoRender, MasterBypassAfterProcessingPassesTheInputOfTheLatencyAgo)
+{
+  HostedInstance<Tulvo> host(kRateHz);
+  host.SetHostValue("7", 1.0);
+  StereoRender render(100);
+  render.Run(host, 0); // reports 64 at its end
+  ASSERT_EQ(host->ReportedLatency(), 64);
+  int32_t start = 100;
+  for (int32_t round = 0; round < 2; ++round)
+  {
+    render.Run(host, start);
+    const std::vector<std::vector<float>> processedIn = render.mIn;
+    render.Run(host, start + 100, true);
+    for (int32_t c = 0; c < 2; ++c)
+      for (size_t i = 0; i < 100; ++i)
+      {
+        const float expected = i < 64 ? processedIn[size_t(c)][36 + i] : render.mIn[size_t(c)][i - 64];
+        ASSERT_EQ(render.mOut[size_t(c)][i], expected)
+            << "round " << round << " channel " << c << " frame " << i;
+      }
+    start += 200;
+  }
+}
+
 TEST(TulvoRender, ALongerBlockResetsOnceInTheSameRenderCall)
 {
   HostedInstance<ResetCountingTulvo> host(kRateHz);
