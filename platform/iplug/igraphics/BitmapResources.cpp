@@ -4,7 +4,6 @@
 
 #include "platform/win/WinResources.h"
 
-#include <algorithm>
 #include <cmath>
 
 namespace iplug::igraphics
@@ -27,19 +26,20 @@ std::vector<int> BitmapScalesToTry(int resolvedTargetScale)
   return scales;
 }
 
+std::string ResourceName(std::string fileName)
+{
+  for (char& c : fileName)
+    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+  return fileName;
+}
+
 std::string BitmapResourceName(const std::string& fileName, int scale)
 {
-  std::string name = fileName;
-  if (scale > 1)
-  {
-    const size_t dot = fileName.rfind('.');
-    const std::string stem = dot == std::string::npos ? fileName : fileName.substr(0, dot);
-    const std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
-    name = stem + "@" + std::to_string(scale) + "x" + extension;
-  }
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](char c) { return (c >= 'a' && c <= 'z') ? char(c - 'a' + 'A') : c; });
-  return name;
+  if (scale <= 1) return ResourceName(fileName);
+  const size_t dot = fileName.rfind('.');
+  const std::string stem = dot == std::string::npos ? fileName : fileName.substr(0, dot);
+  const std::string extension = dot == std::string::npos ? std::string() : fileName.substr(dot);
+  return ResourceName(stem + "@" + std::to_string(scale) + "x" + extension);
 }
 
 IBitmap BitmapResourceCache::Load(HINSTANCE module, const std::string& fileName, int nFrames,

@@ -19,6 +19,9 @@ int ResolveTargetScale(int targetScale, float screenScale);
 // The scales tried for a resolved target scale: the target first, then 3, 2 and 1, each once.
 std::vector<int> BitmapScalesToTry(int resolvedTargetScale);
 
+// A file name as the module's resources are named: in upper case.
+std::string ResourceName(std::string fileName);
+
 // The resource name of `fileName` at a scale: the name itself at scale 1, above 1 the name without its
 // extension, "@<scale>x" and the extension ("BG.png" at 2: "BG@2x.png"); all in upper case.
 std::string BitmapResourceName(const std::string& fileName, int scale);

@@ -18,13 +18,6 @@ int PixelsOf(int units, float pixelsPerUnit)
 {
   return std::max(1, int(std::lround(double(units) * double(pixelsPerUnit))));
 }
-
-std::string UpperCase(std::string text)
-{
-  for (char& c : text)
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  return text;
-}
 } // namespace
 
 IGraphics::IGraphics(IGEditorDelegate& delegate, int width, int height, int fps, float scale)
@@ -108,7 +101,7 @@ bool IGraphics::LoadFontResource(const char* fontID, const char* fileName)
 {
   if (fontID == nullptr || fileName == nullptr) return false;
   WinResourceData resource;
-  if (!FindModuleResource(mResourceModule, UpperCase(fileName).c_str(), "TTF", resource)) return false;
+  if (!FindModuleResource(mResourceModule, ResourceName(fileName).c_str(), "TTF", resource)) return false;
   return mCanvas.LoadFont(fontID, resource.data, resource.size);
 }
 
