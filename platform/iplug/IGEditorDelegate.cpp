@@ -103,10 +103,8 @@ int32_t IGEditorDelegate::ReadEditorState(const ByteChunk& chunk, int32_t startP
   }
   else if (record.width != 0 && record.height != 0 && record.scale != 0.f)
   {
-    // A scale that is not a finite number (NaN compares non-zero) would break every size derived
-    // from it: the open editor keeps its current scale.
-    const float scale = std::isfinite(record.scale) ? record.scale : mGraphics->GetDrawScale();
-    mGraphics->Resize(record.width, record.height, scale);
+    // A NaN scale compares non-zero: Resize keeps the current scale in place of one that is not finite.
+    mGraphics->Resize(record.width, record.height, record.scale);
   }
   return pos;
 }
