@@ -61,6 +61,26 @@ TEST(ModuleResources, FoundOnlyUnderTheHandleOfTheModuleThatHoldsThem)
   }
 }
 
+TEST(ModuleResources, ResourcesOfTheSameNameInTheProgramDoNotHideTheModules)
+{
+  static const unsigned char kProgramBytes[] = "not the module's image";
+  const WinResourceEntry entries[] = {{"BG@2X.PNG", "PNG", kProgramBytes, sizeof kProgramBytes},
+                                      {"ROBOTO-REGULAR.TTF", "TTF", kProgramBytes, sizeof kProgramBytes}};
+  const WinResourceTable table(entries, 2);
+  for (const ResourceRow& row : {kModuleResources[0], kModuleResources[6]})
+  {
+    SCOPED_TRACE(row.name);
+    const unsigned char* data = nullptr;
+    size_t size = 0;
+    ASSERT_TRUE(TestModuleFindResource(TestModuleHandle(), row.name, row.type, &data, &size));
+    EXPECT_EQ(ModuleHandleOf(data), TestModuleHandle());
+    EXPECT_GT(size, sizeof kProgramBytes);
+    WinResourceData own;
+    ASSERT_TRUE(FindModuleResource(nullptr, row.name, row.type, own));
+    EXPECT_EQ(own.data, kProgramBytes);
+  }
+}
+
 TEST(ModuleResources, NamesAndTypesMatchWithoutCaseButNotAcrossTypes)
 {
   const HINSTANCE module = TestModuleHandle();
