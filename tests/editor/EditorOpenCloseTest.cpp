@@ -213,6 +213,7 @@ TEST_F(EditorOpening, HostValuesReachOpenControlsOnTheIdleTickWithoutAClickActio
   mPlug.ParamAt(kLowGain)->Set(0);
   mPlug.RefreshEditorValues();
   EXPECT_EQ(knob->FrameShown(), 1);
+  EXPECT_EQ(actions, 0);
   mPlug.CloseEditor();
   mPlug.RefreshEditorValues();
 }
