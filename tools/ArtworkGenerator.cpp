@@ -695,6 +695,7 @@ void Button(cairo_t* cr, const Rect& rc, bool pressed)
   cairo_set_source(cr, face);
   RoundRect(cr, cap, radius - 1.0);
   cairo_fill(cr);
+  cairo_pattern_destroy(face);
 
   cairo_set_line_width(cr, 0.4);
   cairo_set_source_rgba(cr, 1, 1, 1, pressed ? 0.06 : 0.16);
