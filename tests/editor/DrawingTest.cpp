@@ -295,7 +295,7 @@ TEST(CairoCanvas, ShapesCoverTheirScaledArea)
   EXPECT_EQ(Alpha(canvas.GetPixel(35, 35)), 0u);
 
   canvas.Clear(IColor(0, 0, 0, 0));
-  canvas.DrawRect(IColor(255, 0, 0, 0), IRECT(5, 5, 25, 25), 1.f);
+  canvas.DrawRoundRect(IColor(255, 0, 0, 0), IRECT(5, 5, 25, 25), 0.f, 1.f);
   EXPECT_GT(Alpha(canvas.GetPixel(10, 20)), 0u);
   EXPECT_EQ(Alpha(canvas.GetPixel(30, 30)), 0u) << "a stroked rectangle is hollow";
 }

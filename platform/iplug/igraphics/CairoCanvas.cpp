@@ -100,25 +100,28 @@ void CairoCanvas::Clear(const IColor& color)
   cairo_restore(mContext);
 }
 
-void CairoCanvas::FillRect(const IColor& color, const IRECT& bounds, float alpha)
+// Builds a path in editor units with makePath, then fills it (strokeWidth 0) or strokes it.
+template <typename MakePath>
+void CairoCanvas::PaintShape(const IColor& color, float alpha, float strokeWidth, MakePath makePath)
 {
   cairo_save(mContext);
   cairo_scale(mContext, mDrawScale, mDrawScale);
-  cairo_rectangle(mContext, bounds.L, bounds.T, bounds.W(), bounds.H());
+  makePath();
   SetSourceColor(color, alpha);
-  cairo_fill(mContext);
+  if (strokeWidth > 0.f)
+  {
+    cairo_set_line_width(mContext, strokeWidth);
+    cairo_stroke(mContext);
+  }
+  else
+    cairo_fill(mContext);
   cairo_restore(mContext);
 }
 
-void CairoCanvas::DrawRect(const IColor& color, const IRECT& bounds, float thickness, float alpha)
+void CairoCanvas::FillRect(const IColor& color, const IRECT& bounds, float alpha)
 {
-  cairo_save(mContext);
-  cairo_scale(mContext, mDrawScale, mDrawScale);
-  cairo_rectangle(mContext, bounds.L, bounds.T, bounds.W(), bounds.H());
-  cairo_set_line_width(mContext, thickness);
-  SetSourceColor(color, alpha);
-  cairo_stroke(mContext);
-  cairo_restore(mContext);
+  PaintShape(color, alpha, 0.f,
+             [&] { cairo_rectangle(mContext, bounds.L, bounds.T, bounds.W(), bounds.H()); });
 }
 
 void CairoCanvas::RoundRectPath(const IRECT& bounds, float cornerRadius)
@@ -136,54 +139,27 @@ void CairoCanvas::RoundRectPath(const IRECT& bounds, float cornerRadius)
 void CairoCanvas::FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius, float alpha)
 {
   if (bounds.Empty()) return;
-  cairo_save(mContext);
-  cairo_scale(mContext, mDrawScale, mDrawScale);
-  RoundRectPath(bounds, cornerRadius);
-  SetSourceColor(color, alpha);
-  cairo_fill(mContext);
-  cairo_restore(mContext);
+  PaintShape(color, alpha, 0.f, [&] { RoundRectPath(bounds, cornerRadius); });
 }
 
 void CairoCanvas::DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius, float thickness,
                                 float alpha)
 {
-  if (bounds.Empty()) return;
-  cairo_save(mContext);
-  cairo_scale(mContext, mDrawScale, mDrawScale);
-  RoundRectPath(bounds, cornerRadius);
-  cairo_set_line_width(mContext, thickness);
-  SetSourceColor(color, alpha);
-  cairo_stroke(mContext);
-  cairo_restore(mContext);
+  if (bounds.Empty() || !(thickness > 0.f)) return;
+  PaintShape(color, alpha, thickness, [&] { RoundRectPath(bounds, cornerRadius); });
 }
 
 void CairoCanvas::FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3,
                                float y3, float alpha)
 {
-  cairo_save(mContext);
-  cairo_scale(mContext, mDrawScale, mDrawScale);
-  cairo_move_to(mContext, x1, y1);
-  cairo_line_to(mContext, x2, y2);
-  cairo_line_to(mContext, x3, y3);
-  cairo_close_path(mContext);
-  SetSourceColor(color, alpha);
-  cairo_fill(mContext);
-  cairo_restore(mContext);
-}
-
-void CairoCanvas::DrawTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3,
-                               float y3, float thickness, float alpha)
-{
-  cairo_save(mContext);
-  cairo_scale(mContext, mDrawScale, mDrawScale);
-  cairo_move_to(mContext, x1, y1);
-  cairo_line_to(mContext, x2, y2);
-  cairo_line_to(mContext, x3, y3);
-  cairo_close_path(mContext);
-  cairo_set_line_width(mContext, thickness);
-  SetSourceColor(color, alpha);
-  cairo_stroke(mContext);
-  cairo_restore(mContext);
+  PaintShape(color, alpha, 0.f,
+             [&]
+             {
+               cairo_move_to(mContext, x1, y1);
+               cairo_line_to(mContext, x2, y2);
+               cairo_line_to(mContext, x3, y3);
+               cairo_close_path(mContext);
+             });
 }
 
 void CairoCanvas::SetDrawScale(float pixelsPerUnit)

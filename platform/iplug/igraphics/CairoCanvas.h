@@ -40,14 +40,11 @@ public:
 
   void Clear(const IColor& color);
   void FillRect(const IColor& color, const IRECT& bounds, float alpha = 1.f);
-  void DrawRect(const IColor& color, const IRECT& bounds, float thickness = 1.f, float alpha = 1.f);
   void FillRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius, float alpha = 1.f);
   void DrawRoundRect(const IColor& color, const IRECT& bounds, float cornerRadius, float thickness = 1.f,
                      float alpha = 1.f);
   void FillTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
                     float alpha = 1.f);
-  void DrawTriangle(const IColor& color, float x1, float y1, float x2, float y2, float x3, float y3,
-                    float thickness = 1.f, float alpha = 1.f);
 
   // Draws frame `frame` (1-based, limited to 1..N) of the strip at its own size, centred in bounds.
   // Each frame is filtered to the draw scale once, at its first drawing at a sub-pixel position, and
@@ -96,6 +93,8 @@ private:
   void CreateSurface(int widthPx, int heightPx);
   void SetSourceColor(const IColor& color, float alpha);
   void RoundRectPath(const IRECT& bounds, float cornerRadius);
+  template <typename MakePath>
+  void PaintShape(const IColor& color, float alpha, float strokeWidth, MakePath makePath);
 
   cairo_surface_t* mSurface = nullptr;
   cairo_t* mContext = nullptr;
