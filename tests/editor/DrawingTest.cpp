@@ -313,15 +313,16 @@ protected:
   IText mStyle; // the default style: Roboto-Regular 14, black, centred
 };
 
+// The size is the height from ascender to descender, as the framework's font stash sizes fonts, not
+// the em: at an em of 14 "OS - OFF" would be about 54 units wide and 16.4 high.
 TEST_F(CanvasText, MeasuresInEditorUnitsAtAnyDrawScale)
 {
   const IRECT narrow = mCanvas.MeasureText(mStyle, "0dB");
   const IRECT wide = mCanvas.MeasureText(mStyle, "OS - OFF");
-  EXPECT_GT(narrow.W(), 15.f);
-  EXPECT_LT(narrow.W(), 35.f);
-  EXPECT_GT(wide.W(), narrow.W());
-  EXPECT_LT(wide.W(), 70.f);
-  EXPECT_NEAR(wide.H(), 14.f * 1.17f, 1.f);
+  EXPECT_NEAR(narrow.W(), 20.9f, 0.2f);
+  EXPECT_NEAR(wide.W(), 46.0f, 0.2f);
+  EXPECT_NEAR(mCanvas.MeasureText(mStyle, "-24.0 dB").W(), 43.7f, 0.2f);
+  EXPECT_FLOAT_EQ(wide.H(), 14.f);
   mCanvas.SetDrawScale(2.f);
   EXPECT_EQ(mCanvas.MeasureText(mStyle, "OS - OFF"), wide);
   IText big = mStyle;
@@ -354,7 +355,7 @@ TEST_F(CanvasText, DrawsCentredInItsBoundsInTheStyleColour)
         EXPECT_EQ(p & 0x00FFFFFFu, 0u) << "black text";
         strongest = std::max(strongest, Alpha(p));
       }
-    EXPECT_GE(strongest, scale < 1.f ? 160u : 255u);
+    EXPECT_GE(strongest, scale < 1.f ? 160u : 240u) << "solid strokes";
   }
 }
 

@@ -253,9 +253,9 @@ void CairoCanvas::DrawText(const IText& text, std::string_view str, const IRECT&
   const stbtt_fontinfo& info = font.Info();
 
   // Glyphs are rasterised at the device size and placed in pixels, so text stays sharp at any scale.
-  const float emPx = text.mSize * mDrawScale;
-  const float scale = font.ScaleForEmSize(emPx);
-  const TextExtent extent = font.Measure(str, emPx);
+  const float sizePx = text.mSize * mDrawScale;
+  const float scale = font.ScaleForSize(sizePx);
+  const TextExtent extent = font.Measure(str, sizePx);
   const IRECT px(bounds.L * mDrawScale, bounds.T * mDrawScale, bounds.R * mDrawScale, bounds.B * mDrawScale);
 
   double x = px.L;

@@ -53,8 +53,9 @@ enum class EVAlign
   Bottom
 };
 
-// A text style; the defaults are the framework's default style. mSize is the em size in editor units,
-// mAngle a clockwise rotation in degrees about the centre of the text's bounds.
+// A text style; the defaults are the framework's default style. mSize is the height from the font's
+// ascender to its descender in editor units (as the framework's font stash sizes fonts), mAngle a
+// clockwise rotation in degrees about the centre of the text's bounds.
 struct IText
 {
   float mSize = 14.f;

@@ -23,14 +23,14 @@ std::shared_ptr<const TrueTypeFont> TrueTypeFont::Load(const unsigned char* data
 
 TrueTypeFont::~TrueTypeFont() = default;
 
-float TrueTypeFont::ScaleForEmSize(float emSize) const
+float TrueTypeFont::ScaleForSize(float size) const
 {
-  return stbtt_ScaleForMappingEmToPixels(mInfo.get(), emSize);
+  return stbtt_ScaleForPixelHeight(mInfo.get(), size);
 }
 
-TextExtent TrueTypeFont::Measure(std::string_view utf8, float emSize) const
+TextExtent TrueTypeFont::Measure(std::string_view utf8, float size) const
 {
-  const float scale = ScaleForEmSize(emSize);
+  const float scale = ScaleForSize(size);
   TextExtent extent;
   extent.ascent = float(mAscent) * scale;
   extent.descent = -float(mDescent) * scale;

@@ -11,7 +11,7 @@ struct stbtt_fontinfo;
 
 namespace iplug::igraphics
 {
-// Horizontal metrics of a text at one em size, in the unit of that size (pixels or editor units).
+// Horizontal metrics of a text at one size, in the unit of that size (pixels or editor units).
 struct TextExtent
 {
   float width = 0.f;   // sum of the advances, kerning included
@@ -29,9 +29,10 @@ public:
   TrueTypeFont(const TrueTypeFont&) = delete;
   TrueTypeFont& operator=(const TrueTypeFont&) = delete;
 
-  // Scale from font units to an em of emSize.
-  float ScaleForEmSize(float emSize) const;
-  TextExtent Measure(std::string_view utf8, float emSize) const;
+  // Scale from font units to a text of `size`, the height from the font's ascender to its descender,
+  // as the framework's font stash sizes its fonts (so an em is somewhat smaller than the size).
+  float ScaleForSize(float size) const;
+  TextExtent Measure(std::string_view utf8, float size) const;
 
   const stbtt_fontinfo& Info() const { return *mInfo; }
 
