@@ -5,13 +5,21 @@
 #include "platform/iplug/igraphics/CairoCanvas.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace iplug::igraphics
 {
 namespace
 {
-constexpr IColor kFillColor{235, 250, 248, 242};
+constexpr IColor kFillColor{255, 250, 248, 242};
 constexpr IColor kFrameColor{255, 40, 40, 40};
+
+// The nearest pixel edge to v (editor units) at pixelsPerUnit, halves going to the smaller one, so
+// an edge on a control's edge never crosses it.
+float SnapToPixel(float v, float pixelsPerUnit)
+{
+  return std::ceil(v * pixelsPerUnit - 0.5f) / pixelsPerUnit;
+}
 } // namespace
 
 IBubbleControl::IBubbleControl(const IText& text) : IControl(IRECT()), mText(text) {}
@@ -63,9 +71,17 @@ void IBubbleControl::Animate(double nowSeconds, bool callerHeld)
 void IBubbleControl::Draw(CairoCanvas& canvas)
 {
   if (mPhase == Phase::Hidden || mAlpha <= 0.f) return;
-  const IRECT& r = GetRECT();
-  canvas.FillRoundRect(kFillColor, r, kCornerRadius, mAlpha);
-  canvas.DrawRoundRect(kFrameColor, r, kCornerRadius, 1.f, mAlpha);
-  canvas.DrawText(mText, mString, r, mAlpha);
+  const float s = canvas.GetDrawScale();
+  const IRECT& bounds = GetRECT();
+  const IRECT box(SnapToPixel(bounds.L, s), SnapToPixel(bounds.T, s), SnapToPixel(bounds.R, s),
+                  SnapToPixel(bounds.B, s));
+  // The frame's line runs half its width inside the box, and the fill reaches the line's middle, so
+  // the frame's outer edge is the box's and nothing of the fill shows outside it.
+  const float frame = std::max(1.f, std::round(kFrameThickness * s)) / s;
+  const float half = 0.5f * frame;
+  const IRECT line(box.L + half, box.T + half, box.R - half, box.B - half);
+  canvas.FillRoundRect(kFillColor, line, kCornerRadius - half, mAlpha);
+  canvas.DrawRoundRect(kFrameColor, line, kCornerRadius - half, frame, mAlpha);
+  canvas.DrawText(mText, mString, box, mAlpha);
 }
 } // namespace iplug::igraphics

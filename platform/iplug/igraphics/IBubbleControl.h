@@ -16,6 +16,13 @@ public:
   static constexpr double kFadeInSeconds = 0.1;
   static constexpr double kFadeOutSeconds = 0.3;
   static constexpr float kCornerRadius = 3.f;
+  // The frame is at least one pixel wide; its edges fall on whole pixels.
+  static constexpr float kFrameThickness = 1.f;
+  // Space kept free between the frame and the text, at every scale.
+  static constexpr float kTextMargin = 3.f;
+  // Added to each side of the text's width in the bubble's size: the frame at its widest (one pixel at
+  // half scale), the margin, and the half pixel each edge may move to fall on a whole pixel.
+  static constexpr float kTextPadding = 6.f;
 
   explicit IBubbleControl(const IText& text = IText());
 

@@ -165,7 +165,7 @@ void IGraphics::ShowBubble(IControl* caller, float x, float y, const std::string
   IBubbleControl* bubble = GetBubble(0);
   if (bubble == nullptr || caller == nullptr) return;
   const IRECT extent = mCanvas.MeasureText(bubble->GetText(), text);
-  const float w = std::max(extent.W(), minimumContent.W());
+  const float w = std::max(extent.W() + 2.f * IBubbleControl::kTextPadding, minimumContent.W());
   const float h = std::max(extent.H(), minimumContent.H());
   const IRECT& callerBounds = caller->GetRECT();
 

@@ -105,7 +105,8 @@ public:
   IGEditorDelegate& GetDelegate() const { return mDelegate; }
 
   // Shows text in the first value bubble for caller, anchored at (x, y) in editor units. The content
-  // area is the text's extent in the bubble's style, at least as wide and high as minimumContent.
+  // area is the text's extent in the bubble's style with the bubble's padding on the left and right,
+  // at least as wide and high as minimumContent.
   // Horizontal: left edge at x, centred on y, or ending at the caller's left edge when it would pass
   // the editor's right edge. Vertical: centred on x, bottom edge at y, or starting at the caller's
   // bottom edge when its top would lie above the editor.
