@@ -69,6 +69,9 @@ constexpr double kTickInnerRadius = 31.5;
 constexpr double kTickOuterRadius = 35.0;
 constexpr double kNumberRadius = 43.0;
 
+// The drive knob's lit arc, relative to its centre: inside the printed marks at radius 12.
+constexpr double kDriveArcRadius = 10.9;
+
 struct KnobScale
 {
   const char* label;
@@ -161,10 +164,24 @@ struct Font
 
 const Font* gFont = nullptr;
 
-double TextWidth(cairo_t* cr, const char* text, double size, double tracking)
+// The legends' size: Roboto's capitals are 0.711 of it, so 6.1 units (pixels at scale 1) tall;
+// narrowed to fit beside the controls.
+constexpr double kLegendSize = 8.6;
+constexpr double kLegendNarrowing = 0.82;
+constexpr double kLegendTracking = 0.3;
+
+// The face at `size`, its glyphs `narrowing` times as wide.
+void SetFont(cairo_t* cr, double size, double narrowing)
 {
   cairo_set_font_face(cr, gFont->cairoFace);
-  cairo_set_font_size(cr, size);
+  cairo_matrix_t matrix;
+  cairo_matrix_init_scale(&matrix, size * narrowing, size);
+  cairo_set_font_matrix(cr, &matrix);
+}
+
+double TextWidth(cairo_t* cr, const char* text, double size, double tracking, double narrowing = 1.0)
+{
+  SetFont(cr, size, narrowing);
   double width = 0.0;
   const std::string s(text);
   for (size_t i = 0; i < s.size();)
@@ -180,15 +197,14 @@ double TextWidth(cairo_t* cr, const char* text, double size, double tracking)
   return width;
 }
 
-// Text centred horizontally on cx with its baseline at y; `tracking` adds space between letters and
-// `weight` thickens the strokes (Roboto Regular is the only face used).
+// Text centred horizontally on cx with its baseline at y; `tracking` adds space between letters,
+// `weight` thickens the strokes (Roboto Regular is the only face used) and `narrowing` scales the
+// glyphs' width.
 void Text(cairo_t* cr, const char* text, double cx, double y, double size, const Rgb& color, double alpha,
-          double tracking = 0.0, double weight = 0.0)
+          double tracking = 0.0, double weight = 0.0, double narrowing = 1.0)
 {
   cairo_save(cr);
-  cairo_set_font_face(cr, gFont->cairoFace);
-  cairo_set_font_size(cr, size);
-  double x = cx - 0.5 * TextWidth(cr, text, size, tracking);
+  double x = cx - 0.5 * TextWidth(cr, text, size, tracking, narrowing);
   const std::string s(text);
   cairo_new_path(cr);
   for (size_t i = 0; i < s.size();)
@@ -219,10 +235,23 @@ void Text(cairo_t* cr, const char* text, double cx, double y, double size, const
 
 // Print on the panel: a dark shadow below-right, then the ink.
 void PanelText(cairo_t* cr, const char* text, double cx, double y, double size, const Rgb& color,
-               double tracking = 0.0, double weight = 0.0)
+               double tracking = 0.0, double weight = 0.0, double narrowing = 1.0)
 {
-  Text(cr, text, cx + 0.25, y + 0.45, size, {0, 0, 0}, 0.55, tracking, weight);
-  Text(cr, text, cx, y, size, color, 1.0, tracking, weight);
+  Text(cr, text, cx + 0.25, y + 0.45, size, {0, 0, 0}, 0.55, tracking, weight, narrowing);
+  Text(cr, text, cx, y, size, color, 1.0, tracking, weight, narrowing);
+}
+
+// A legend starting at x (left edge) with its baseline at y.
+void Legend(cairo_t* cr, const char* text, double x, double y, double tracking = kLegendTracking)
+{
+  const double w = TextWidth(cr, text, kLegendSize, tracking, kLegendNarrowing);
+  PanelText(cr, text, x + 0.5 * w, y, kLegendSize, kPrintDim, tracking, 0.0, kLegendNarrowing);
+}
+
+// A legend centred on cx with its baseline at y.
+void CentredLegend(cairo_t* cr, const char* text, double cx, double y)
+{
+  PanelText(cr, text, cx, y, kLegendSize, kPrintDim, kLegendTracking, 0.0, kLegendNarrowing);
 }
 
 void Circle(cairo_t* cr, double x, double y, double r)
@@ -377,7 +406,8 @@ void DrawHeader(cairo_t* cr)
   const double cx = 0.5 * (40.0 + kEditorWidth - 6.0);
   PanelText(cr, "Tulvo", cx, 33.0, 25.0, kPrint, 0.3, 0.35);
   PanelText(cr, "Tarn Hollow", cx, 46.0, 7.0, kAmber, 0.55, 0.05);
-  PanelText(cr, "OVERSAMPLE", kOversampleRect.MW(), 46.0, 5.2, kPrintDim, 0.3);
+  // Wider than its switch: it starts at the switch's left edge.
+  Legend(cr, "OVERSAMPLE", kOversampleRect.l, 46.5);
   Groove(cr, 6.0, kEditorWidth - 6.0, 54.5);
 }
 
@@ -408,8 +438,9 @@ void DrawKnobScale(cairo_t* cr, const KnobScale& scale)
     const bool centre = std::string(scale.numbers[i]) == "0" && steps == 11;
     PanelText(cr, scale.numbers[i], x, y, size, centre ? kPrint : kPrintDim, 0.0, centre ? 0.12 : 0.0);
   }
-  PanelText(cr, scale.unit, cx, cy + 40.0, 5.0, kPrintDim, 0.3);
-  PanelText(cr, scale.label, cx, scale.rect.b + 9.5, 6.4, kPrint, 0.55, 0.06);
+  // Below the knob's shadow, between the lowest numbers.
+  CentredLegend(cr, scale.unit, cx, cy + 44.5);
+  PanelText(cr, scale.label, cx, scale.rect.b + 10.5, kLegendSize, kPrint, 0.55, 0.06, kLegendNarrowing);
 }
 
 void DrawSmallControls(cairo_t* cr)
@@ -425,11 +456,15 @@ void DrawSmallControls(cairo_t* cr)
     SetRgb(cr, i == 5 || i == 0 || i == 10 ? kPrint : kPrintDim, 0.9);
     cairo_fill(cr);
   }
-  PanelText(cr, "DRIVE", 45.5, 618.5, 6.4, kPrint, 0.55, 0.06);
-  PanelText(cr, "-24 \xE2\x80\x93 +24 dB", 45.5, 626.5, 4.4, kPrintDim, 0.15);
+  // The name and range between the knob's marks and the bypass button.
+  const double textLeft = kDriveRect.r + 3.0;
+  const double nameWidth = TextWidth(cr, "DRIVE", kLegendSize, 0.55, kLegendNarrowing);
+  PanelText(cr, "DRIVE", textLeft + 0.5 * nameWidth, 619.0, kLegendSize, kPrint, 0.55, 0.06,
+            kLegendNarrowing);
+  Legend(cr, "-24 \xE2\x80\x93 +24 dB", textLeft, 630.5, 0.0);
 
   // Bypass: the name above the button, and a recess for the button.
-  PanelText(cr, "BYPASS", kBypassRect.MW(), 610.0, 5.2, kPrintDim, 0.3);
+  CentredLegend(cr, "BYPASS", kBypassRect.MW(), 611.0);
   SoftRectShadow(cr, kBypassRect, 4.0, 1.6, 0.5);
   SoftRectShadow(cr, kOversampleRect, 4.0, 1.6, 0.5);
 
@@ -574,9 +609,12 @@ void Pointer(cairo_t* cr, double cx, double cy, double angle, double inner, doub
   cairo_fill(cr);
 }
 
-// One frame of a stepped knob: tick marks for every step, the current one lit.
-void DrawSteppedKnobFrame(cairo_t* cr, double cx, double cy, int step, int steps, const Rgb& cap)
+// One frame of a stepped knob: tick marks for every step, the current one lit and those between it
+// and the origin (the minimum, or the middle step for a knob centred on zero) half lit.
+void DrawSteppedKnobFrame(cairo_t* cr, double cx, double cy, int step, int steps, const Rgb& cap,
+                          bool fromCentre)
 {
+  const int origin = fromCentre ? steps / 2 : 0;
   const double angle = PointerAngle(double(step) / double(steps - 1));
   cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
   for (int i = 0; i < steps; ++i)
@@ -599,7 +637,8 @@ void DrawSteppedKnobFrame(cairo_t* cr, double cx, double cy, int step, int steps
     else
     {
       cairo_set_line_width(cr, 1.0);
-      SetRgb(cr, i <= step ? Mix(kAmber, kPrintDim, 0.55) : kPrintDim, 0.75);
+      const bool lit = (i >= origin && i <= step) || (i <= origin && i >= step);
+      SetRgb(cr, lit ? Mix(kAmber, kPrintDim, 0.55) : kPrintDim, 0.75);
     }
     cairo_move_to(cr, x0, y0);
     cairo_line_to(cr, x1, y1);
@@ -611,12 +650,12 @@ void DrawSteppedKnobFrame(cairo_t* cr, double cx, double cy, int step, int steps
   Pointer(cr, cx, cy, angle, 5.5, 16.0, 1.6, 1.0, 21.2);
 }
 
-bool WriteSteppedKnob(const std::string& path, int steps, const Rgb& cap)
+bool WriteSteppedKnob(const std::string& path, int steps, const Rgb& cap, bool fromCentre)
 {
   const int framePx = 104 * kPixelsPerUnit;
   Surface s(framePx, framePx * steps);
   for (int i = 0; i < steps; ++i)
-    DrawSteppedKnobFrame(s.cr, 52.0, 52.0 + 104.0 * i, i, steps, cap);
+    DrawSteppedKnobFrame(s.cr, 52.0, 52.0 + 104.0 * i, i, steps, cap, fromCentre);
   return s.Write(path);
 }
 
@@ -634,6 +673,20 @@ bool WriteDriveKnob(const std::string& path)
     cairo_rectangle(s.cr, 0, frameUnits * i, frameUnits, frameUnits);
     cairo_clip(s.cr);
     KnobBody(s.cr, cx, cy, 8.0, 9.4, angle, 24);
+    // The drive lit from 0 dB at the top towards the value, inside the printed marks.
+    if (i != kFrames / 2)
+    {
+      const double top = PointerAngle(0.5);
+      cairo_new_path(s.cr);
+      if (angle > top)
+        cairo_arc(s.cr, cx, cy, kDriveArcRadius, top - 0.5 * kPi, angle - 0.5 * kPi);
+      else
+        cairo_arc(s.cr, cx, cy, kDriveArcRadius, angle - 0.5 * kPi, top - 0.5 * kPi);
+      cairo_set_line_width(s.cr, 0.9);
+      cairo_set_line_cap(s.cr, CAIRO_LINE_CAP_ROUND);
+      SetRgb(s.cr, Mix(kAmber, {1, 1, 1}, 0.2), 0.9);
+      cairo_stroke(s.cr);
+    }
     MetalCap(s.cr, cx, cy, 5.4, kBronze);
     Pointer(s.cr, cx, cy, angle, 1.6, 5.0, 0.9, 0.55, 7.0);
     cairo_restore(s.cr);
@@ -777,8 +830,8 @@ int main(int argc, char** argv)
   const KnobScale& presence = KnobScales()[0];
   bool ok = WriteBackground(folder + "/BG@2x.png");
   ok = WriteBypassSwitch(folder + "/BY@2x.png") && ok;
-  ok = WriteSteppedKnob(folder + "/BKNOB@2x.png", int(gain.numbers.size()), gain.cap) && ok;
-  ok = WriteSteppedKnob(folder + "/SKNOB@2x.png", int(presence.numbers.size()), presence.cap) && ok;
+  ok = WriteSteppedKnob(folder + "/BKNOB@2x.png", int(gain.numbers.size()), gain.cap, true) && ok;
+  ok = WriteSteppedKnob(folder + "/SKNOB@2x.png", int(presence.numbers.size()), presence.cap, false) && ok;
   ok = WriteOversampleSwitch(folder + "/OVER@2x.png") && ok;
   ok = WriteDriveKnob(folder + "/DRV@2x.png") && ok;
   return ok ? 0 : 1;
