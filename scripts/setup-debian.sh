@@ -7,6 +7,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libsndfile1-dev libcairo2-dev libstb-dev libx11-dev fonts-roboto-unhinted
   xvfb xdotool binutils
+  clang libclang-rt-14-dev
 )
 missing=()
 for p in "${packages[@]}"; do
