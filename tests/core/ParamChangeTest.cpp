@@ -274,6 +274,32 @@ TEST(TulvoHostRoad, MasterBypassAndUnknownIdentifiersDoNotReachTheHook)
   EXPECT_EQ(host->mProcessor.mActive.load(), 1);
 }
 
+// "Master Bypass" is boolean: whatever normalised value the host sends, it holds 0 or 1.
+TEST(TulvoHostRoad, MasterBypassHoldsOnlyOffOrOn)
+{
+  struct Row
+  {
+    double sent;
+    double held;
+    const char* shown;
+  };
+  const Row rows[] = {{0.0625, 0.0, "0"}, {0.49, 0.0, "0"}, {0.5, 1.0, "1"},  {0.9375, 1.0, "1"},
+                      {1.0, 1.0, "1"},    {7.0, 1.0, "1"},  {-2.0, 0.0, "0"}, {kNaN, 0.0, "0"}};
+  HostedInstance<CountingTulvo> host;
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(testing::Message() << "sent " << row.sent);
+    EXPECT_EQ(host.SetHostValue(kAAX_ParamID_MasterBypass, row.sent), AAX_SUCCESS);
+    double held = -1.0;
+    EXPECT_EQ(host->GetParameterNormalizedValue(kAAX_ParamID_MasterBypass, &held), AAX_SUCCESS);
+    EXPECT_EQ(held, row.held);
+    char shown[8] = {};
+    EXPECT_EQ(host->GetParameterValueString(kAAX_ParamID_MasterBypass, shown, sizeof shown), AAX_SUCCESS);
+    EXPECT_STREQ(shown, row.shown);
+  }
+  EXPECT_TRUE(host->mCalls.empty());
+}
+
 TEST(TulvoHostRoad, NotANumberFromTheHostKeepsTheValueAndTheSetting)
 {
   HostedInstance<Tulvo> host;
