@@ -12,6 +12,7 @@
 #include "core/Params.h"
 #include "core/Tulvo.h"
 #include "tests/core/TestHost.h"
+#include "tests/core/TestNames.h"
 
 namespace
 {
@@ -125,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         HookRow{kDrive, 0.0, {{S::kDriveGain, 1.0}}}, HookRow{kDrive, 24.0, {{S::kDriveGain, 15.8489}}},
         HookRow{kDrive, -24.0, {{S::kDriveGain, 0.0631}}}, HookRow{kDrive, 6.0, {{S::kDriveGain, 1.9953}}},
         HookRow{kDrive, 12.0, {{S::kDriveGain, 3.9811}}}, HookRow{kBypass, 1, {{S::kActive, 0}}},
-        HookRow{kOversample, 1, {{S::kOversampleFactor, 2}, {S::kOversampleLatency, 64}, {S::kActive, 1}}}));
+        HookRow{kOversample, 1, {{S::kOversampleFactor, 2}, {S::kOversampleLatency, 64}, {S::kActive, 1}}}),
+    [](const auto& info)
+    { return test_names::Param(info.param.index) + "At" + test_names::Number(info.param.value); });
 
 TEST(TulvoHook, BothGainsAreThreeDecibelsPerStepFromMinusFifteen)
 {
