@@ -10,6 +10,7 @@
 #include "platform/aax/AAX_IAutomationDelegate.h"
 #include "platform/aax/AAX_IController.h"
 #include "platform/iplug/IPlugAAXDescribe.h"
+#include "tests/core/TestHost.h"
 #include "tests/editor/EditorFixture.h"
 
 #include <atomic>
@@ -161,18 +162,8 @@ void RenderBlocks(iplug::IPlugAAX& plug, const std::atomic<bool>& stop, Counts& 
     const int32_t nFrames = kBlockSizes[block % int64_t(std::size(kBlockSizes))];
     double masterBypass = 0.0;
     plug.GetParameterNormalizedValue(kAAX_ParamID_MasterBypass, &masterBypass);
-    const float* inputs[] = {inL.data(), inR.data()};
-    float* outputs[] = {outL.data(), outR.data()};
-    iplug::AAX_SIPlugRenderInfo info;
-    info.mInputs = inputs;
-    info.mOutputs = outputs;
-    info.mNumInputChannels = 2;
-    info.mNumOutputChannels = 2;
-    info.mNumSamples = nFrames;
-    info.mPrivateData = &privateData;
-    info.mMasterBypass = masterBypass >= 0.5 ? 1 : 0;
-    iplug::AAX_SIPlugRenderInfo* const instances[] = {&info};
-    iplug::RenderAllInstances(instances, instances + 1);
+    RenderThroughCallback(&privateData, {inL.data(), inR.data()}, {outL.data(), outR.data()}, nFrames,
+                          masterBypass >= 0.5);
     int64_t nonFinite = 0;
     for (int32_t i = 0; i < nFrames; ++i)
       nonFinite += std::isfinite(outL[size_t(i)]) && std::isfinite(outR[size_t(i)]) ? 0 : 1;

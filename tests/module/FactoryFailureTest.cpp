@@ -11,10 +11,10 @@
 #include "core/Factory.h"
 #include "core/Tulvo.h"
 #include "platform/aax/AAX_Exports.h"
-#include "platform/aax/AAX_ICollection.h"
 #include "platform/iplug/IPlugAAXDescribe.h"
 #include "platform/iplug/IPlugParameter.h"
 #include "platform/win/Windows.h"
+#include "tests/module/AcceptingCollection.h"
 #include "tests/module/FailingAllocation.h"
 
 namespace
@@ -68,43 +68,6 @@ TEST(FactoryFailure, ThrowingConstructionLeavesTheLockFreeForOtherThreads)
 
 namespace
 {
-// Accepts every description call and allocates nothing, so that only the module's own allocations
-// can fail.
-struct AcceptingCollection : AAX_ICollection,
-                             AAX_IEffectDescriptor,
-                             AAX_IComponentDescriptor,
-                             AAX_IPropertyMap
-{
-  AAX_IEffectDescriptor* CreateEffectDescriptor() override { return this; }
-  AAX_Result AddPackageLabel(const char*) override { return AAX_SUCCESS; }
-  AAX_Result RegisterEffect(const char*, AAX_IEffectDescriptor*) override
-  {
-    ++mRegistered;
-    return AAX_SUCCESS;
-  }
-  AAX_Result SetMakerName(const char*) override { return AAX_SUCCESS; }
-  AAX_Result SetPackageVersionNumber(uint32_t) override { return AAX_SUCCESS; }
-  AAX_Result AddEffectName(const char*) override { return AAX_SUCCESS; }
-  AAX_Result AddEffectCategory(uint32_t) override { return AAX_SUCCESS; }
-  AAX_IComponentDescriptor* NewComponentDescriptor() override { return this; }
-  AAX_Result AddComponent(AAX_IComponentDescriptor*) override { return AAX_SUCCESS; }
-  AAX_Result AddCreateCallback(AAX_CProcPtr, AAX_CProcPtrID) override { return AAX_SUCCESS; }
-  AAX_Result AddAudioIn(AAX_CFieldIndex, AAX_CFieldIndex) override { return AAX_SUCCESS; }
-  AAX_Result AddAudioOut(AAX_CFieldIndex, AAX_CFieldIndex) override { return AAX_SUCCESS; }
-  AAX_Result AddAudioBufferLength(AAX_CFieldIndex) override { return AAX_SUCCESS; }
-  AAX_Result AddMasterBypass(AAX_CFieldIndex) override { return AAX_SUCCESS; }
-  AAX_Result AddMIDINode(AAX_CFieldIndex, AAX_EMIDINodeType, const char*, uint32_t) override
-  {
-    return AAX_SUCCESS;
-  }
-  AAX_Result AddPrivateData(AAX_CFieldIndex, int32_t) override { return AAX_SUCCESS; }
-  AAX_IPropertyMap* NewPropertyMap() override { return this; }
-  AAX_Result AddProcessProc_Native(AAX_CProcessProc, AAX_IPropertyMap*) override { return AAX_SUCCESS; }
-  AAX_Result AddProperty(AAX_EProperty, AAX_CPropertyValue) override { return AAX_SUCCESS; }
-
-  int mRegistered = 0;
-};
-
 // Far more allocations than a registration or a creation makes.
 constexpr int64_t kAllocationLimit = 10000;
 } // namespace
