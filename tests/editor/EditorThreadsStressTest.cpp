@@ -32,7 +32,11 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 constexpr AAX_CTypeID kStateId = FourCharCode("R271");
+// At least this long and this many openings of the editor (slow under the sanitizers), at most
+// kMaxRunTime.
 constexpr auto kRunTime = std::chrono::seconds(3);
+constexpr int64_t kMinOpenings = 5;
+constexpr auto kMaxRunTime = std::chrono::seconds(15);
 // Far beyond the run time: only a deadlock lasts this long.
 constexpr auto kWatchdogTime = std::chrono::seconds(60);
 
@@ -274,8 +278,10 @@ TEST(EditorThreads, AudioHostValuesStateAndEditorAtOnce)
 
   std::minstd_rand random(3);
   AAX_ViewContainer view{nullptr, &host};
-  const Clock::time_point end = Clock::now() + kRunTime;
-  while (Clock::now() < end)
+  const Clock::time_point start = Clock::now();
+  for (Clock::time_point now = start;
+       (now < start + kRunTime || counts.editorOpenings < kMinOpenings) && now < start + kMaxRunTime;
+       now = Clock::now())
   {
     ASSERT_EQ(gui->SetViewContainer(&view), AAX_SUCCESS);
     ++counts.editorOpenings;
