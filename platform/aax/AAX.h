@@ -22,6 +22,7 @@ enum AAX_EError : AAX_Result
   AAX_ERROR_NULL_ARGUMENT = -20008,
   AAX_ERROR_INVALID_ARGUMENT = -20009,
   AAX_ERROR_UNIMPLEMENTED = -20010,
+  AAX_ERROR_UNKNOWN_EXCEPTION = -20011, // an exception other than a failed AAX call's
 };
 
 // Four-character code with the first character in the most significant byte.

@@ -159,6 +159,9 @@ AAX_Result AAX_CEffectParameters::SetParameterNormalizedValue(AAX_CParamID param
 {
   Parameter* parameter = const_cast<Parameter*>(Find(parameterId));
   if (parameter == nullptr) return AAX_ERROR_INVALID_PARAMETER_ID;
+  // A boolean parameter is off or on: from one half up it is on.
+  if (parameter->mDescription.mKind == AAX_eParameterKind_Boolean && !std::isnan(value))
+    value = value >= 0.5 ? 1.0 : 0.0;
   if (!std::isnan(value)) parameter->mNormalizedValue.store(std::clamp(value, 0.0, 1.0));
   return UpdateParameterNormalizedValue(parameterId, value);
 }

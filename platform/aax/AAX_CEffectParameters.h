@@ -42,7 +42,8 @@ public:
   AAX_Result GetParameterRange(AAX_CParamID parameterId, double* minimum, double* maximum) const override;
   AAX_Result GetParameterDefaultNormalizedValue(AAX_CParamID parameterId, double* value) const override;
   AAX_Result GetParameterNormalizedValue(AAX_CParamID parameterId, double* value) const override;
-  // Keeps the value (clamped to 0..1; a value that is not a number is not kept) and passes it on to
+  // Keeps the value (clamped to 0..1, a boolean parameter's taken to 0 below one half and to 1 from
+  // there; a value that is not a number is not kept) and passes it on to
   // UpdateParameterNormalizedValue.
   AAX_Result SetParameterNormalizedValue(AAX_CParamID parameterId, double value) override;
   AAX_Result GetParameterValueString(AAX_CParamID parameterId, char* text, int32_t maxLength) const override;

@@ -8,6 +8,7 @@
 #include <cairo.h>
 
 #include <chrono>
+#include <new>
 
 namespace iplug
 {
@@ -178,9 +179,9 @@ AAX_Result AAX_CEffectGUI_IPLUG::GetViewSize(int32_t* widthPx, int32_t* heightPx
   return AAX_SUCCESS;
 }
 
-void* CreateGuiCallback()
+void* CreateGuiCallback() noexcept
 {
-  return static_cast<AAX_IEffectGUI*>(new AAX_CEffectGUI_IPLUG);
+  return static_cast<AAX_IEffectGUI*>(new (std::nothrow) AAX_CEffectGUI_IPLUG);
 }
 
 } // namespace iplug

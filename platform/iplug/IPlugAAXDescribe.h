@@ -46,9 +46,9 @@ struct AlgorithmSetupInfo
 AAX_Result DescribeAlgorithm(AAX_IEffectDescriptor* descriptor, const AlgorithmSetupInfo& setup);
 
 // Creation procedure kAAX_ProcPtrID_Create_EffectParameters: a new plug-in instance through
-// CreatePluginInstance, returned as its AAX_IEffectParameters part (one reference, the host's).
-// Defined in IPlugAAXDescribeInPlug.h, which the plug-in includes.
-void* CreateEffectCallback();
+// CreatePluginInstance, returned as its AAX_IEffectParameters part (one reference, the host's); null
+// when the creation throws. Defined in IPlugAAXDescribeInPlug.h, which the plug-in includes.
+void* CreateEffectCallback() noexcept;
 
 class IPlugAAX;
 
@@ -87,7 +87,7 @@ private:
 };
 
 // Creation procedure kAAX_ProcPtrID_Create_EffectGUI: a new AAX_CEffectGUI_IPLUG, returned as its
-// AAX_IEffectGUI part (one reference, the host's).
-void* CreateGuiCallback();
+// AAX_IEffectGUI part (one reference, the host's); null when the allocation fails.
+void* CreateGuiCallback() noexcept;
 
 } // namespace iplug

@@ -7,9 +7,17 @@
 #include "platform/iplug/IPlugAAXDescribe.h"
 #include "platform/iplug/IPlugConfig.h"
 
-void* iplug::CreateEffectCallback()
+void* iplug::CreateEffectCallback() noexcept
 {
-  CreationInfo info;
-  AAX_CEffectParameters* parameters = CreatePluginInstance(info);
-  return static_cast<AAX_IEffectParameters*>(parameters);
+  // No exception reaches the host: a creation that fails gives it no instance.
+  try
+  {
+    CreationInfo info;
+    AAX_CEffectParameters* parameters = CreatePluginInstance(info);
+    return static_cast<AAX_IEffectParameters*>(parameters);
+  }
+  catch (...)
+  {
+    return nullptr;
+  }
 }

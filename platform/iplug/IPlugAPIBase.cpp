@@ -48,6 +48,7 @@ void IPlugAPIBase::QueueParamForEditor(int32_t paramIdx)
 
 void IPlugAPIBase::OnIdleTick()
 {
+  ApplyEditorRequests();
   for (int32_t i = 0; i < NParams(); ++i)
     if (mParamChangedForEditor[size_t(i)].exchange(false, std::memory_order_acq_rel))
       SendParameterValueFromDelegate(i, ParamAt(i)->GetNormalized(), true);

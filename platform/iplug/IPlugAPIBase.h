@@ -31,8 +31,10 @@ public:
   // Asks the host to take a parameter's normalised value (touch, set, release). Nothing here.
   virtual void InformHostOfParamValue(int32_t paramIdx, double normalizedValue);
 
-  // One tick of the idle timer (constructing thread): hands every value that the host changed since
-  // the last tick to the open editor.
+  // One tick of the idle timer (constructing thread): applies what other threads asked of the open
+  // editor (ApplyEditorRequests), then hands every value that the host changed since the last tick
+  // to it. The editor is touched only when the editor's thread is this one: the host creates the
+  // instance and opens its editor on its main thread.
   void OnIdleTick();
 
 protected:

@@ -6,6 +6,7 @@
 
 #include "platform/iplug/IGEditorDelegate.h"
 #include "platform/iplug/IPlugByteChunk.h"
+#include "tests/core/TestNames.h"
 
 namespace
 {
@@ -59,7 +60,8 @@ TEST_P(ByteChunkReadTest, ReadsOnlyWholeValuesInside)
 
 INSTANTIATE_TEST_SUITE_P(Positions, ByteChunkReadTest,
                          ::testing::Values(ReadCase{0, 4}, ReadCase{6, 10}, ReadCase{7, -1}, ReadCase{10, -1},
-                                           ReadCase{-1, -1}, ReadCase{INT32_MAX - 1, -1}));
+                                           ReadCase{-1, -1}, ReadCase{INT32_MAX - 1, -1}),
+                         [](const auto& info) { return "At" + test_names::Number(info.param.startPos); });
 
 TEST(ByteChunk, GrowsInWholeGranules)
 {

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "platform/iplug/IPlugChannelIO.h"
+#include "tests/core/TestNames.h"
 
 namespace
 {
@@ -50,7 +51,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ParseCase{"  1-1   2-2 ", {{{1}, {1}}, {{2}, {2}}}, 2, 2, 1, 1},
                       // Malformed configurations are left out; the others stay.
                       ParseCase{"1-1 x-2 2- -2 2-2 1-1-1 1..1-1", {{{1}, {1}}, {{2}, {2}}}, 2, 2, 1, 1},
-                      ParseCase{"", {}, 0, 0, 0, 0}));
+                      ParseCase{"", {}, 0, 0, 0, 0}),
+    // "1-1 2-2" is named 1to1_2to2.
+    [](const auto& info)
+    {
+      std::string spelled;
+      for (const char* c = info.param.text; *c != '\0'; ++c)
+        spelled += *c == '-' ? std::string("to") : std::string(1, *c);
+      return test_names::Identifier(spelled);
+    });
 
 TEST(ParseChannelIO, NullTextGivesNoConfiguration)
 {

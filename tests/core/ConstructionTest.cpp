@@ -9,6 +9,7 @@
 #include "core/Tulvo.h"
 #include "platform/iplug/IPlugTimer.h"
 #include "tests/core/RealTimeGuard.h"
+#include "tests/core/TestNames.h"
 
 namespace
 {
@@ -232,7 +233,8 @@ TEST_P(TulvoFailedConstruction, LeavesNoObjectNoTimerAndNoParameters)
   EXPECT_EQ(LiveHeapBlocks(), blocksBefore);
 }
 
-INSTANTIATE_TEST_SUITE_P(FailingCall, TulvoFailedConstruction, ::testing::Values(0, 1, 20, 40));
+INSTANTIATE_TEST_SUITE_P(FailingCall, TulvoFailedConstruction, ::testing::Values(0, 1, 20, 40),
+                         [](const auto& info) { return "After" + test_names::Number(info.param) + "Calls"; });
 
 TEST(TulvoConstruction, SetUpMakesExactlyFortyOneInitialisationCalls)
 {

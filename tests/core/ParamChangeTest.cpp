@@ -12,6 +12,7 @@
 #include "core/Params.h"
 #include "core/Tulvo.h"
 #include "tests/core/TestHost.h"
+#include "tests/core/TestNames.h"
 
 namespace
 {
@@ -125,7 +126,9 @@ INSTANTIATE_TEST_SUITE_P(
         HookRow{kDrive, 0.0, {{S::kDriveGain, 1.0}}}, HookRow{kDrive, 24.0, {{S::kDriveGain, 15.8489}}},
         HookRow{kDrive, -24.0, {{S::kDriveGain, 0.0631}}}, HookRow{kDrive, 6.0, {{S::kDriveGain, 1.9953}}},
         HookRow{kDrive, 12.0, {{S::kDriveGain, 3.9811}}}, HookRow{kBypass, 1, {{S::kActive, 0}}},
-        HookRow{kOversample, 1, {{S::kOversampleFactor, 2}, {S::kOversampleLatency, 64}, {S::kActive, 1}}}));
+        HookRow{kOversample, 1, {{S::kOversampleFactor, 2}, {S::kOversampleLatency, 64}, {S::kActive, 1}}}),
+    [](const auto& info)
+    { return test_names::Param(info.param.index) + "At" + test_names::Number(info.param.value); });
 
 TEST(TulvoHook, BothGainsAreThreeDecibelsPerStepFromMinusFifteen)
 {
@@ -272,6 +275,32 @@ TEST(TulvoHostRoad, MasterBypassAndUnknownIdentifiersDoNotReachTheHook)
     EXPECT_EQ(host.SetHostValue(id, 1.0), AAX_ERROR_INVALID_PARAMETER_ID) << id;
   EXPECT_TRUE(host->mCalls.empty());
   EXPECT_EQ(host->mProcessor.mActive.load(), 1);
+}
+
+// "Master Bypass" is boolean: whatever normalised value the host sends, it holds 0 or 1.
+TEST(TulvoHostRoad, MasterBypassHoldsOnlyOffOrOn)
+{
+  struct Row
+  {
+    double sent;
+    double held;
+    const char* shown;
+  };
+  const Row rows[] = {{0.0625, 0.0, "0"}, {0.49, 0.0, "0"}, {0.5, 1.0, "1"},  {0.9375, 1.0, "1"},
+                      {1.0, 1.0, "1"},    {7.0, 1.0, "1"},  {-2.0, 0.0, "0"}, {kNaN, 0.0, "0"}};
+  HostedInstance<CountingTulvo> host;
+  for (const Row& row : rows)
+  {
+    SCOPED_TRACE(testing::Message() << "sent " << row.sent);
+    EXPECT_EQ(host.SetHostValue(kAAX_ParamID_MasterBypass, row.sent), AAX_SUCCESS);
+    double held = -1.0;
+    EXPECT_EQ(host->GetParameterNormalizedValue(kAAX_ParamID_MasterBypass, &held), AAX_SUCCESS);
+    EXPECT_EQ(held, row.held);
+    char shown[8] = {};
+    EXPECT_EQ(host->GetParameterValueString(kAAX_ParamID_MasterBypass, shown, sizeof shown), AAX_SUCCESS);
+    EXPECT_STREQ(shown, row.shown);
+  }
+  EXPECT_TRUE(host->mCalls.empty());
 }
 
 TEST(TulvoHostRoad, NotANumberFromTheHostKeepsTheValueAndTheSetting)

@@ -12,6 +12,7 @@
 #include "core/Params.h"
 #include "core/Tulvo.h"
 #include "tests/core/TestHost.h"
+#include "tests/core/TestNames.h"
 
 namespace
 {
@@ -189,7 +190,9 @@ INSTANTIATE_TEST_SUITE_P(
                       TextCase{kBypass, 1, "1"}, TextCase{kDrive, 0.0, "0.0 dB"},
                       TextCase{kDrive, 3.0, "3.0 dB"}, TextCase{kDrive, 1.234, "1.2 dB"},
                       TextCase{kDrive, -24.0, "-24.0 dB"}, TextCase{kDrive, 24.0, "24.0 dB"},
-                      TextCase{kDrive, 99.0, "24.0 dB"}));
+                      TextCase{kDrive, 99.0, "24.0 dB"}),
+    [](const auto& info)
+    { return test_names::Param(info.param.index) + "At" + test_names::Number(info.param.value); });
 
 TEST(TulvoParamSet, EditorTextsRightAfterConstruction)
 {
@@ -312,7 +315,10 @@ INSTANTIATE_TEST_SUITE_P(
                       NormalizedCase{"2", 0.0, 0, "-15dB", "0"}, NormalizedCase{"2", 1.0, 10, "15dB", "10"},
                       NormalizedCase{"4", 0.7, 3, "6dB", "3"}, NormalizedCase{"7", 0.6, 1, "OS - ON", "1"},
                       NormalizedCase{"5", 0.625, 6.0, "6.0 dB", "6.00dB"},
-                      NormalizedCase{"5", 1.0, 24.0, "24.0 dB", "24.00dB"}));
+                      NormalizedCase{"5", 1.0, 24.0, "24.0 dB", "24.00dB"}),
+    [](const auto& info) {
+      return "Id" + test_names::Identifier(info.param.id) + "At" + test_names::Number(info.param.normalized);
+    });
 
 TEST(TulvoHostView, DriveIsNotSteppedAndShowsTwoDecimals)
 {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/iplug/IPlugParameter.h"
+#include "tests/core/TestNames.h"
 
 namespace
 {
@@ -52,7 +53,8 @@ INSTANTIATE_TEST_SUITE_P(Values, IntValueRuleTest,
                          ::testing::Values(ValueCase{2.5, 3.0}, ValueCase{2.49, 2.0}, ValueCase{1.5, 2.0},
                                            ValueCase{0.5, 1.0}, ValueCase{-0.4, 0.0}, ValueCase{-3.0, 0.0},
                                            ValueCase{7.0, 4.0}, ValueCase{kInf, 4.0}, ValueCase{-kInf, 0.0},
-                                           ValueCase{kNaN, 1.0}));
+                                           ValueCase{kNaN, 1.0}),
+                         [](const auto& info) { return "From" + test_names::Number(info.param.input); });
 
 TEST(IParamValueRule, NegativeHalvesRoundAwayFromZero)
 {
@@ -187,7 +189,8 @@ TEST_P(FormatWithTextsTest, TextNumberAndLabel)
 INSTANTIATE_TEST_SUITE_P(Values, FormatWithTextsTest,
                          ::testing::Values(FormatCase{0.0, "zero"}, FormatCase{2.0, "two"},
                                            FormatCase{1.0, "1 dB"}, FormatCase{3.0, "3 dB"},
-                                           FormatCase{4.0, "4 dB"}));
+                                           FormatCase{4.0, "4 dB"}),
+                         [](const auto& info) { return test_names::Identifier(info.param.expected); });
 
 class FormatDoubleTest : public ::testing::TestWithParam<FormatCase>
 {
@@ -205,7 +208,8 @@ INSTANTIATE_TEST_SUITE_P(Values, FormatDoubleTest,
                          ::testing::Values(FormatCase{0.0, "0.0 dB"}, FormatCase{3.0, "3.0 dB"},
                                            FormatCase{1.234, "1.2 dB"}, FormatCase{-24.0, "-24.0 dB"},
                                            FormatCase{24.0, "24.0 dB"}, FormatCase{-0.0, "0.0 dB"},
-                                           FormatCase{-0.04, "0.0 dB"}, FormatCase{-0.06, "-0.1 dB"}));
+                                           FormatCase{-0.04, "0.0 dB"}, FormatCase{-0.06, "-0.1 dB"}),
+                         [](const auto& info) { return "Of" + test_names::Number(info.param.value); });
 
 TEST(IParamFormat, PrecisionZeroRoundsToTheNearestWholeNumber)
 {

@@ -19,17 +19,7 @@ std::array<float, 64> RenderWith(iplug::AAX_SIPlugPrivateData* privateData)
   in.fill(0.25f);
   std::array<float, 64> out{};
   out.fill(-9.0f);
-  const float* inputs[] = {in.data(), in.data()};
-  float* outputs[] = {out.data(), out.data()};
-  iplug::AAX_SIPlugRenderInfo info;
-  info.mInputs = inputs;
-  info.mOutputs = outputs;
-  info.mNumInputChannels = 2;
-  info.mNumOutputChannels = 2;
-  info.mNumSamples = 64;
-  info.mPrivateData = privateData;
-  iplug::AAX_SIPlugRenderInfo* const instances[] = {&info};
-  iplug::RenderAllInstances(instances, instances + 1);
+  RenderThroughCallback(privateData, {in.data(), in.data()}, {out.data(), out.data()}, 64);
   return out;
 }
 

@@ -6,12 +6,14 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <ostream>
 #include <vector>
 
 #include "core/Params.h"
 #include "core/State.h"
 #include "core/Tulvo.h"
 #include "tests/core/TestHost.h"
+#include "tests/core/TestNames.h"
 
 namespace
 {
@@ -214,6 +216,11 @@ struct LengthCase
   Values mExpected;
 };
 
+void PrintTo(const LengthCase& c, std::ostream* os)
+{
+  *os << c.mSize << " bytes";
+}
+
 class StateLengthTest : public StateTest, public ::testing::WithParamInterface<LengthCase>
 {
 };
@@ -283,6 +290,11 @@ struct ValueCase
   double mExpected; // kKeep: the value before the restore
 };
 
+void PrintTo(const ValueCase& c, std::ostream* os)
+{
+  *os << test_names::Param(c.mParam) << " stored as " << c.mStored;
+}
+
 class StateValueTest : public StateTest, public ::testing::WithParamInterface<ValueCase>
 {
 };
@@ -299,18 +311,19 @@ TEST_P(StateValueTest, StoredValuesFollowTheValueRule)
   EXPECT_FALSE(std::isnan(mHost->ParamAt(c.mParam)->ParamValue()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, StateValueTest,
-                         ::testing::Values(ValueCase{kLowGain, 12.0, 10.0}, ValueCase{kLowGain, 2.5, 3.0},
-                                           ValueCase{kLowGain, -0.5, 0.0}, ValueCase{kHighGain, 9.49, 9.0},
-                                           ValueCase{kPresenceGain, 2.5, 3.0},
-                                           ValueCase{kPresenceGain, 7.0, 4.0},
-                                           ValueCase{kPresenceGain, -3.0, 0.0}, ValueCase{kBypass, 0.5, 1.0},
-                                           ValueCase{kOversample, 1e300, 1.0}, ValueCase{kDrive, 30.0, 24.0},
-                                           ValueCase{kDrive, 3.14159, 3.14159},
-                                           ValueCase{kDrive, -kInf, -24.0},
-                                           // Not a number: the value stays as it was.
-                                           ValueCase{kDrive, kNaN, kKeep}, ValueCase{kLowGain, kNaN, kKeep},
-                                           ValueCase{kOversample, -kNaN, kKeep}));
+INSTANTIATE_TEST_SUITE_P(
+    Values, StateValueTest,
+    ::testing::Values(ValueCase{kLowGain, 12.0, 10.0}, ValueCase{kLowGain, 2.5, 3.0},
+                      ValueCase{kLowGain, -0.5, 0.0}, ValueCase{kHighGain, 9.49, 9.0},
+                      ValueCase{kPresenceGain, 2.5, 3.0}, ValueCase{kPresenceGain, 7.0, 4.0},
+                      ValueCase{kPresenceGain, -3.0, 0.0}, ValueCase{kBypass, 0.5, 1.0},
+                      ValueCase{kOversample, 1e300, 1.0}, ValueCase{kDrive, 30.0, 24.0},
+                      ValueCase{kDrive, 3.14159, 3.14159}, ValueCase{kDrive, -kInf, -24.0},
+                      // Not a number: the value stays as it was.
+                      ValueCase{kDrive, kNaN, kKeep}, ValueCase{kLowGain, kNaN, kKeep},
+                      ValueCase{kOversample, -kNaN, kKeep}),
+    [](const auto& info)
+    { return test_names::Param(info.param.mParam) + "Stored" + test_names::Number(info.param.mStored); });
 
 TEST_F(StateTest, RestoredDriveReachesTheProcessing)
 {
@@ -389,6 +402,11 @@ struct CompareCase
   AAX_CTypeID mId;
   bool mEqual;
 };
+
+void PrintTo(const CompareCase& c, std::ostream* os)
+{
+  *os << c.mName;
+}
 
 class StateCompareTest : public StateTest, public ::testing::WithParamInterface<CompareCase>
 {

@@ -55,6 +55,25 @@ public:
 
 #include "platform/iplug/IPlugAAX.h"
 
+// Renders one block of the instance that privateData carries through the render callback, as a
+// host does. Allocates nothing.
+inline void RenderThroughCallback(iplug::AAX_SIPlugPrivateData* privateData,
+                                  std::initializer_list<const float*> inputs,
+                                  std::initializer_list<float*> outputs, int32_t nFrames,
+                                  bool masterBypass = false)
+{
+  iplug::AAX_SIPlugRenderInfo info;
+  info.mInputs = inputs.begin();
+  info.mOutputs = outputs.begin();
+  info.mNumInputChannels = int32_t(inputs.size());
+  info.mNumOutputChannels = int32_t(outputs.size());
+  info.mNumSamples = nFrames;
+  info.mPrivateData = privateData;
+  info.mMasterBypass = masterBypass ? 1 : 0;
+  iplug::AAX_SIPlugRenderInfo* const instances[] = {&info};
+  iplug::RenderAllInstances(instances, instances + 1);
+}
+
 // One instance of a plug-in class created, initialised and rendered the way a host does it, and
 // released through its reference counting at the end.
 template <typename Plugin> class HostedInstance
@@ -84,16 +103,7 @@ public:
   void Render(std::initializer_list<const float*> inputs, std::initializer_list<float*> outputs,
               int32_t nFrames, bool masterBypass = false)
   {
-    iplug::AAX_SIPlugRenderInfo info;
-    info.mInputs = inputs.begin();
-    info.mOutputs = outputs.begin();
-    info.mNumInputChannels = int32_t(inputs.size());
-    info.mNumOutputChannels = int32_t(outputs.size());
-    info.mNumSamples = nFrames;
-    info.mPrivateData = &mPrivateData;
-    info.mMasterBypass = masterBypass ? 1 : 0;
-    iplug::AAX_SIPlugRenderInfo* const instances[] = {&info};
-    iplug::RenderAllInstances(instances, instances + 1);
+    RenderThroughCallback(&mPrivateData, inputs, outputs, nFrames, masterBypass);
   }
 
   TestController mController;

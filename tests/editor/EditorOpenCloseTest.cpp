@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <thread>
 
 namespace editor_test
 {
@@ -216,6 +217,83 @@ TEST_F(EditorOpening, HostValuesReachOpenControlsOnTheIdleTickWithoutAClickActio
   EXPECT_EQ(actions, 0);
   mPlug.CloseEditor();
   mPlug.RefreshEditorValues();
+}
+
+// Another thread never touches the open editor: what it asks of it waits for the editor's thread.
+class EditorFromAnotherThread : public EditorTest
+{
+protected:
+  template <typename Work> static void OnAnotherThread(Work work) { std::thread(work).join(); }
+  IBitmapControl& LowGainKnob() { return *static_cast<IBitmapControl*>(ControlOfRow(G(), RowOf(kLowGain))); }
+  std::vector<uint8_t> EditorState()
+  {
+    iplug::ByteChunk chunk;
+    mPlug.WriteEditorState(chunk);
+    return std::vector<uint8_t>(chunk.GetData(), chunk.GetData() + chunk.Size());
+  }
+};
+
+TEST_F(EditorFromAnotherThread, StateReadAndRefreshWaitForTheIdleTick)
+{
+  OnAnotherThread(
+      [this]
+      {
+        EXPECT_EQ(mPlug.ReadEditorState(EditorRecord(136, 640, 1.5f), 0), 12);
+        mPlug.ParamAt(kLowGain)->Set(10);
+        mPlug.RefreshEditorValues();
+      });
+  EXPECT_EQ(G().GetDrawScale(), 1.f);
+  EXPECT_EQ(LowGainKnob().FrameShown(), 6);
+  EXPECT_EQ(mPlug.KeptEditorSize().scale, 0.f) << "the record is left alone while open";
+  mPlug.OnIdleTick();
+  EXPECT_EQ(G().GetDrawScale(), 1.5f);
+  EXPECT_EQ(LowGainKnob().FrameShown(), 11);
+  std::vector<uint8_t> saved;
+  OnAnotherThread([&] { saved = EditorState(); });
+  EXPECT_EQ(saved, (std::vector<uint8_t>{0x88, 0, 0, 0, 0x80, 0x02, 0, 0, 0, 0, 0xC0, 0x3F}))
+      << "136, 640, 1.5";
+}
+
+TEST_F(EditorFromAnotherThread, SavedSizeFollowsEveryResizeOfTheOpenEditor)
+{
+  std::vector<uint8_t> saved;
+  G().Resize(136, 640, 2.f);
+  OnAnotherThread([&] { saved = EditorState(); });
+  EXPECT_EQ(saved, (std::vector<uint8_t>{0x88, 0, 0, 0, 0x80, 0x02, 0, 0, 0, 0, 0, 0x40}));
+  // The corner handle, dragged up and left: a smaller scale.
+  Press(G(), 127.f, 630.f);
+  DragBy(G(), 127.f, 630.f, -40.f, -40.f);
+  Release(G(), 87.f, 590.f);
+  const float scale = G().GetDrawScale();
+  EXPECT_LT(scale, 2.f);
+  OnAnotherThread([&] { saved = EditorState(); });
+  float savedScale = 0.f;
+  std::memcpy(&savedScale, saved.data() + 8, sizeof savedScale);
+  EXPECT_EQ(savedScale, scale);
+}
+
+TEST_F(EditorFromAnotherThread, ResizeAskedForBeforeClosingBecomesTheKeptRecord)
+{
+  OnAnotherThread([this] { mPlug.ReadEditorState(EditorRecord(136, 640, 2.f), 0); });
+  mPlug.CloseEditor();
+  EXPECT_EQ(mPlug.KeptEditorSize().scale, 2.f);
+  mGraphics = OpenEditorOf(mPlug);
+  EXPECT_EQ(G().GetDrawScale(), 2.f);
+}
+
+TEST_F(EditorFromAnotherThread, IdleTickOnAnotherThreadLeavesTheEditorAlone)
+{
+  mPlug.SetFromHost(kLowGain, 0);
+  OnAnotherThread(
+      [this]
+      {
+        mPlug.RefreshEditorValues();
+        mPlug.OnIdleTick();
+        mPlug.SendParameterValueFromDelegate(kLowGain, 1.0, true);
+      });
+  EXPECT_EQ(LowGainKnob().FrameShown(), 6);
+  mPlug.OnIdleTick();
+  EXPECT_EQ(LowGainKnob().FrameShown(), 1) << "the refresh asked for is still applied";
 }
 
 TEST_F(EditorOpening, AaxEditorObjectAttachesTheEditorToTheHostsView)

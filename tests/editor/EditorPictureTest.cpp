@@ -1,5 +1,6 @@
 // The laid-out editor drawn at scales 0.5, 1 and 2 and written as PNG pictures.
 #include "editor/EditorLayout.h"
+#include "tests/core/TestNames.h"
 #include "tests/editor/EditorFixture.h"
 
 #include <cairo.h>
@@ -62,6 +63,7 @@ TEST_P(EditorPictureTest, PictureHasTheScaledSizeAndAKnobRegionFollowsItsValue)
   cairo_surface_destroy(read);
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, EditorPictureTest, ::testing::Values(0.5f, 1.0f, 2.0f));
+INSTANTIATE_TEST_SUITE_P(Scales, EditorPictureTest, ::testing::Values(0.5f, 1.0f, 2.0f),
+                         [](const auto& info) { return "Scale" + test_names::Number(info.param); });
 } // namespace
 } // namespace editor_test

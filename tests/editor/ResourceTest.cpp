@@ -4,6 +4,7 @@
 #include "platform/iplug/igraphics/BitmapResources.h"
 #include "platform/iplug/igraphics/TrueTypeFont.h"
 #include "platform/win/WinResources.h"
+#include "tests/core/TestNames.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
@@ -143,7 +144,8 @@ TEST_P(StripAtScreenScale, EveryStripIsTheDoubleResolutionImageWithItsFrames)
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(ScreenScales, StripAtScreenScale, testing::Values(1.f, 1.5f, 2.f, 3.f));
+INSTANTIATE_TEST_SUITE_P(ScreenScales, StripAtScreenScale, testing::Values(1.f, 1.5f, 2.f, 3.f),
+                         [](const auto& info) { return "ScreenScale" + test_names::Number(info.param); });
 
 TEST(ModuleResources, EachStripIsDecodedOncePerNameAndScale)
 {

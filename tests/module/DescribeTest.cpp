@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <map>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -313,6 +314,11 @@ TEST_P(DescribePluginFailureTest, ResultReportsAndCalls)
   EXPECT_EQ(AAXRegisterPlugin(&mCollection), failure.mExpectedResult);
   EXPECT_EQ(mHost.mReports, failure.mExpectedReports);
   EXPECT_EQ(mCollection.mLog.mCalls, Without(kAllCalls, failure.mCallsLeftOut));
+}
+
+void PrintTo(const FailureCase& c, std::ostream* os)
+{
+  *os << c.mName;
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, DescribePluginFailureTest, ::testing::ValuesIn(kFailureCases),

@@ -1,4 +1,5 @@
-// A construction that throws inside the factory leaves the factory lock free.
+// A construction that throws inside the factory leaves the factory lock free, and no exception of
+// creation or registration reaches the host through the module's entry points.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -9,8 +10,12 @@
 
 #include "core/Factory.h"
 #include "core/Tulvo.h"
+#include "platform/aax/AAX_Exports.h"
+#include "platform/iplug/IPlugAAXDescribe.h"
 #include "platform/iplug/IPlugParameter.h"
 #include "platform/win/Windows.h"
+#include "tests/module/AcceptingCollection.h"
+#include "tests/module/FailingAllocation.h"
 
 namespace
 {
@@ -30,6 +35,7 @@ int CountEvents(CriticalSectionEvent kind)
 extern "C" __attribute__((visibility("default"))) void TulvoObserveCriticalSection(CriticalSectionEvent event,
                                                                                    const CRITICAL_SECTION*)
 {
+  AllocationsSucceed bookkeeping;
   std::lock_guard<std::mutex> lock(gEventsMutex);
   gEvents.push_back(event);
 }
@@ -58,4 +64,75 @@ TEST(FactoryFailure, ThrowingConstructionLeavesTheLockFreeForOtherThreads)
     EXPECT_EQ(plugin->Release(), 0u);
   }
   EXPECT_EQ(CountEvents(CriticalSectionEvent::kInitialize), 1);
+}
+
+namespace
+{
+// Far more allocations than a registration or a creation makes.
+constexpr int64_t kAllocationLimit = 10000;
+} // namespace
+
+// Each allocation of the registration made to fail in turn: an error result every time, then, once
+// no allocation is left to fail, the effect registered.
+TEST(ExportFailure, RegistrationThatRunsOutOfMemoryGivesAnErrorResult)
+{
+  for (int64_t successful = 0; successful < kAllocationLimit; ++successful)
+  {
+    AcceptingCollection collection;
+    AAX_Result result = AAX_SUCCESS;
+    bool failed = false;
+    {
+      FailingAllocation failing(successful);
+      result = ACFRegisterPlugin(&collection);
+      failed = failing.Failed();
+    }
+    if (!failed)
+    {
+      EXPECT_EQ(result, AAX_SUCCESS);
+      EXPECT_EQ(collection.mRegistered, 1);
+      EXPECT_GT(successful, 0) << "the registration allocates";
+      return;
+    }
+    EXPECT_EQ(result, AAX_ERROR_UNKNOWN_EXCEPTION) << "allocation " << successful << " failing";
+    EXPECT_EQ(collection.mRegistered, 0);
+  }
+  FAIL() << "the registration never completed";
+}
+
+// Each allocation of the creation made to fail in turn, and a failing parameter set-up: the host
+// gets no instance, the factory lock is left free, and nothing is left allocated.
+TEST(ExportFailure, CreationThatRunsOutOfMemoryGivesNoInstance)
+{
+  for (int64_t successful = 0; successful < kAllocationLimit; ++successful)
+  {
+    void* instance = nullptr;
+    bool failed = false;
+    {
+      FailingAllocation failing(successful);
+      instance = iplug::CreateEffectCallback();
+      failed = failing.Failed();
+    }
+    EXPECT_EQ(CountEvents(CriticalSectionEvent::kEnter), CountEvents(CriticalSectionEvent::kLeave));
+    if (!failed)
+    {
+      ASSERT_NE(instance, nullptr);
+      EXPECT_EQ(static_cast<AAX_IEffectParameters*>(instance)->Release(), 0u);
+      EXPECT_GT(successful, 0) << "the creation allocates";
+      break;
+    }
+    EXPECT_EQ(instance, nullptr) << "allocation " << successful << " failing";
+  }
+
+  for (const int32_t successfulCalls : {0, 20})
+  {
+    iplug::testing::FailParamInitAfter(successfulCalls);
+    EXPECT_EQ(iplug::CreateEffectCallback(), nullptr);
+    iplug::testing::FailParamInitAfter(-1);
+  }
+  void* editor = nullptr;
+  {
+    FailingAllocation failing(0);
+    editor = iplug::CreateGuiCallback();
+  }
+  EXPECT_EQ(editor, nullptr);
 }

@@ -86,6 +86,7 @@ void IGraphics::Resize(int width, int height, float scale)
   mCanvas.SetDrawScale(WindowScale());
   if (mCornerResizer) mCornerResizer->OnRescale(IRECT(0.f, 0.f, float(mWidth), float(mHeight)));
   SetDirty();
+  mDelegate.OnEditorResized(*this);
 }
 
 void IGraphics::SetScreenScale(float screenScale)

@@ -66,7 +66,7 @@ public:
   // Limits for the unscaled size applied by every Resize; none until set.
   void SetSizeConstraints(int minWidth, int maxWidth, int minHeight, int maxHeight);
   // Holds the size within the constraints and the scale within its bounds; a scale that is not a
-  // finite number keeps the current one. Never runs the layout again.
+  // finite number keeps the current one. Tells the delegate of a change. Never runs the layout again.
   void Resize(int width, int height, float scale);
   void SetScreenScale(float screenScale);
 
