@@ -5,7 +5,9 @@
 
 #include <cmath>
 
+#if !defined(NO_IGRAPHICS)
 #include "platform/iplug/igraphics/IGraphics.h"
+#endif
 
 namespace iplug::igraphics
 {
@@ -14,7 +16,9 @@ IGEditorDelegate::IGEditorDelegate(int32_t nParams) : IEditorDelegate(nParams) {
 
 IGEditorDelegate::~IGEditorDelegate()
 {
+#if !defined(NO_IGRAPHICS)
   mGraphics.reset();
+#endif
 }
 
 IGraphics* IGEditorDelegate::CallEditorFactory()
@@ -42,6 +46,21 @@ IGraphics* IGEditorDelegate::AttachEditorToHostView(void* hostView)
   return OpenEditor(hostView);
 }
 
+#if defined(NO_IGRAPHICS)
+// Without the graphics layer no context is ever made: the editor never opens, and only the size
+// record is kept, read and written.
+IGraphics* IGEditorDelegate::OpenEditor(void*)
+{
+  return nullptr;
+}
+
+void IGEditorDelegate::CloseEditor() {}
+
+void IGEditorDelegate::SendParameterValueFromDelegate(int32_t, double, bool) {}
+
+void IGEditorDelegate::RefreshEditorValues() {}
+
+#else
 IGraphics* IGEditorDelegate::OpenEditor(void* parent)
 {
   if (mGraphics && mGraphics->WindowIsOpen()) return mGraphics.get();
@@ -77,11 +96,17 @@ void IGEditorDelegate::RefreshEditorValues()
     SendParameterValueFromDelegate(i, ParamAt(i)->GetNormalized(), true);
 }
 
+#endif
+
 bool IGEditorDelegate::WriteEditorState(ByteChunk& chunk) const
 {
+#if defined(NO_IGRAPHICS)
+  const EditorSizeRecord record = mKeptEditorSize;
+#else
   const EditorSizeRecord record =
       mGraphics ? EditorSizeRecord{mGraphics->Width(), mGraphics->Height(), mGraphics->GetDrawScale()}
                 : mKeptEditorSize;
+#endif
   chunk.Put(&record.width);
   chunk.Put(&record.height);
   chunk.Put(&record.scale);
@@ -94,18 +119,19 @@ int32_t IGEditorDelegate::ReadEditorState(const ByteChunk& chunk, int32_t startP
   int32_t pos = chunk.Get(&record.width, startPos);
   pos = chunk.Get(&record.height, pos);
   pos = chunk.Get(&record.scale, pos);
-  if (!mGraphics)
-  {
-    // The kept record is applied at the next opening, where a scale that is not a finite number
-    // would count as set: the previous scale stays instead.
-    if (!std::isfinite(record.scale)) record.scale = mKeptEditorSize.scale;
-    mKeptEditorSize = record;
-  }
-  else if (record.width != 0 && record.height != 0 && record.scale != 0.f)
+#if !defined(NO_IGRAPHICS)
+  if (mGraphics)
   {
     // A NaN scale compares non-zero: Resize keeps the current scale in place of one that is not finite.
-    mGraphics->Resize(record.width, record.height, record.scale);
+    if (record.width != 0 && record.height != 0 && record.scale != 0.f)
+      mGraphics->Resize(record.width, record.height, record.scale);
+    return pos;
   }
+#endif
+  // The kept record is applied at the next opening, where a scale that is not a finite number
+  // would count as set: the previous scale stays instead.
+  if (!std::isfinite(record.scale)) record.scale = mKeptEditorSize.scale;
+  mKeptEditorSize = record;
   return pos;
 }
 

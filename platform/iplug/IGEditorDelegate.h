@@ -51,7 +51,11 @@ public:
   // it with everything the layout attached. Nothing while no editor is open.
   void CloseEditor();
   // The open editor's context, or null.
+#if defined(NO_IGRAPHICS)
+  IGraphics* GetUI() const { return nullptr; }
+#else
   IGraphics* GetUI() const { return mGraphics.get(); }
+#endif
 
   // Shows a parameter's value in the open editor's controls, without their click actions (editor
   // thread; the idle timer's road for values from the host).
@@ -80,7 +84,9 @@ protected:
   EditorSizeRecord mKeptEditorSize;
 
 private:
+#if !defined(NO_IGRAPHICS)
   std::unique_ptr<IGraphics> mGraphics;
+#endif
   bool mHasSizeLimits = false;
   int32_t mMinWidth = 0;
   int32_t mMaxWidth = 0;
