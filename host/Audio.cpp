@@ -1,42 +1,62 @@
 #include "host/Audio.h"
 
 #include <sndfile.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <numbers>
-#include <utility>
 
 #include "host/HostError.h"
+
+namespace
+{
+// Frames read or written per piece.
+constexpr size_t kPieceFrames = 4096;
+// Samples of all channels together that a file may hold, as its 32-bit float copy must fit in
+// memory next to the rendered one.
+constexpr uint64_t kMaxSamples = uint64_t(1) << 31;
+
+struct SoundFileCloser
+{
+  void operator()(SNDFILE* file) const { sf_close(file); }
+};
+using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
+} // namespace
 
 AudioData ReadAudioFile(const std::string& path)
 {
   SF_INFO info{};
-  SNDFILE* file = sf_open(path.c_str(), SFM_READ, &info);
+  const SoundFile file(sf_open(path.c_str(), SFM_READ, &info));
   if (file == nullptr) throw HostError(path + ": not a readable audio file (" + sf_strerror(nullptr) + ")");
+  if (info.channels <= 0 || info.samplerate <= 0) throw HostError(path + ": holds no audio");
+  const size_t channels = size_t(info.channels);
   AudioData audio;
   audio.mSampleRateHz = double(info.samplerate);
-  std::vector<float> interleaved;
-  if (info.channels > 0 && info.frames > 0 && info.frames < (int64_t(1) << 31) / info.channels)
+  try
   {
-    interleaved.resize(size_t(info.frames) * size_t(info.channels));
-    const sf_count_t read = sf_readf_float(file, interleaved.data(), info.frames);
-    interleaved.resize(size_t(read > 0 ? read : 0) * size_t(info.channels));
+    audio.mChannels.resize(channels);
+    std::vector<float> piece(kPieceFrames * channels);
+    uint64_t samples = 0;
+    for (;;)
+    {
+      const sf_count_t read = sf_readf_float(file.get(), piece.data(), sf_count_t(kPieceFrames));
+      if (read <= 0) break;
+      samples += uint64_t(read) * channels;
+      if (samples > kMaxSamples) throw HostError(path + ": too long (more than 2^31 samples)");
+      for (size_t c = 0; c < channels; ++c)
+        for (size_t f = 0; f < size_t(read); ++f)
+          audio.mChannels[c].push_back(piece[f * channels + c]);
+    }
   }
-  sf_close(file);
-  if (info.channels <= 0 || interleaved.empty() || info.samplerate <= 0)
-    throw HostError(path + ": holds no audio");
-  const size_t frames = interleaved.size() / size_t(info.channels);
-  audio.mChannels.assign(size_t(info.channels), std::vector<float>(frames));
-  for (size_t f = 0; f < frames; ++f)
-    for (size_t c = 0; c < size_t(info.channels); ++c)
-      audio.mChannels[c][f] = interleaved[f * size_t(info.channels) + c];
+  catch (const std::bad_alloc&)
+  {
+    throw HostError(path + ": does not fit in memory");
+  }
+  if (audio.Frames() == 0) throw HostError(path + ": holds no audio");
   return audio;
 }
 
@@ -65,32 +85,6 @@ AudioData DefaultInput()
   return audio;
 }
 
-StagedFile::StagedFile(const std::string& path) : mPath(path), mTemporaryPath(path + ".XXXXXX")
-{
-  const int fd = mkstemp(mTemporaryPath.data());
-  if (fd < 0) throw HostError(path + ": cannot be written (" + std::strerror(errno) + ")");
-  // mkstemp makes the file private; the output is an ordinary file.
-  fchmod(fd, 0644);
-  close(fd);
-}
-
-StagedFile::~StagedFile()
-{
-  if (!mTemporaryPath.empty()) std::remove(mTemporaryPath.c_str());
-}
-
-StagedFile::StagedFile(StagedFile&& other) noexcept
-    : mPath(std::move(other.mPath)), mTemporaryPath(std::exchange(other.mTemporaryPath, {}))
-{
-}
-
-void StagedFile::Commit()
-{
-  if (std::rename(mTemporaryPath.c_str(), mPath.c_str()) != 0)
-    throw HostError(mPath + ": cannot be written (" + std::strerror(errno) + ")");
-  mTemporaryPath.clear();
-}
-
 StagedFile StageWavFile(const std::string& path, const AudioData& audio)
 {
   StagedFile staged(path);
@@ -98,29 +92,30 @@ StagedFile StageWavFile(const std::string& path, const AudioData& audio)
   info.samplerate = int(audio.mSampleRateHz);
   info.channels = int(audio.mChannels.size());
   info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SNDFILE* file = sf_open(staged.TemporaryPath().c_str(), SFM_WRITE, &info);
+  SoundFile file(sf_open_fd(staged.Descriptor(), SFM_WRITE, &info, SF_FALSE));
   if (file == nullptr) throw HostError(path + ": cannot be written (" + sf_strerror(nullptr) + ")");
   // No peak chunk: it carries a time stamp, and the same render should give the same file.
-  sf_command(file, SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+  sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
   const size_t channels = audio.mChannels.size();
   const size_t frames = size_t(audio.Frames());
-  std::vector<float> interleaved(frames * channels);
-  for (size_t f = 0; f < frames; ++f)
-    for (size_t c = 0; c < channels; ++c)
-      interleaved[f * channels + c] = audio.mChannels[c][f];
-  const sf_count_t written = sf_writef_float(file, interleaved.data(), sf_count_t(frames));
-  const int closed = sf_close(file);
-  if (written != sf_count_t(frames) || closed != 0) throw HostError(path + ": writing failed");
+  std::vector<float> piece(kPieceFrames * channels);
+  for (size_t start = 0; start < frames; start += kPieceFrames)
+  {
+    const size_t count = std::min(kPieceFrames, frames - start);
+    for (size_t f = 0; f < count; ++f)
+      for (size_t c = 0; c < channels; ++c)
+        piece[f * channels + c] = audio.mChannels[c][start + f];
+    if (sf_writef_float(file.get(), piece.data(), sf_count_t(count)) != sf_count_t(count))
+      throw HostError(path + ": writing failed");
+  }
+  if (sf_close(file.release()) != 0) throw HostError(path + ": writing failed");
   return staged;
 }
 
 StagedFile StageBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {
   StagedFile staged(path);
-  std::ofstream file(staged.TemporaryPath(), std::ios::binary | std::ios::trunc);
-  file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
-  file.close();
-  if (!file) throw HostError(path + ": writing failed");
+  staged.Write(bytes.data(), bytes.size());
   return staged;
 }
 

@@ -2,9 +2,7 @@
 
 #include <cairo.h>
 #include <signal.h>
-#include <unistd.h>
 
-#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +18,7 @@
 #include "host/HostError.h"
 #include "host/HostInstance.h"
 #include "host/HostModule.h"
+#include "host/OutputFile.h"
 #include "host/ParamSettings.h"
 #include "host/X11EditorWindow.h"
 #include "platform/aax/AAX_IEffectGUI.h"
@@ -105,6 +104,7 @@ Options ParseOptions(int argc, char** argv)
     throw HostError("editor: give either --out FILE.png or --window");
   if (options.mSeconds && !options.mWindow) throw HostError("--seconds: only with --window");
   if (options.mWindow && !options.mEvents.empty()) throw HostError("--events: only with --out");
+  if (!options.mWindow) OutputTarget(options.mOutPath);
   return options;
 }
 
@@ -235,28 +235,33 @@ void ApplyEvents(OpenEditor& editor, const std::vector<EditorMouseEvent>& events
   }
 }
 
-// Writes the view's last frame through a temporary file beside the path,
-// renamed over it when complete, so that a failure leaves no partial picture.
+cairo_status_t WriteToStagedFile(void* closure, const unsigned char* data, unsigned int length)
+{
+  try
+  {
+    static_cast<StagedFile*>(closure)->Write(data, length);
+    return CAIRO_STATUS_SUCCESS;
+  }
+  catch (const HostError&)
+  {
+    return CAIRO_STATUS_WRITE_ERROR;
+  }
+}
+
+// Writes the view's last frame staged beside the path, renamed over it when complete, so that a
+// failure leaves no partial picture.
 void WritePicture(const EditorHostView& view, const std::string& path)
 {
   if (view.Pixels().empty()) throw HostError("the editor showed nothing to write to " + path);
   std::vector<uint8_t> pixels = view.Pixels();
+  StagedFile staged(path);
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
       pixels.data(), CAIRO_FORMAT_ARGB32, view.WidthPx(), view.HeightPx(), view.StrideBytes());
-  const std::string temporary = path + ".tmp" + std::to_string(getpid());
-  const cairo_status_t status = cairo_surface_write_to_png(surface, temporary.c_str());
+  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, WriteToStagedFile, &staged);
   cairo_surface_destroy(surface);
   if (status != CAIRO_STATUS_SUCCESS)
-  {
-    std::remove(temporary.c_str());
     throw HostError(path + ": cannot write the picture (" + cairo_status_to_string(status) + ")");
-  }
-  if (std::rename(temporary.c_str(), path.c_str()) != 0)
-  {
-    const std::string reason = std::strerror(errno);
-    std::remove(temporary.c_str());
-    throw HostError(path + ": cannot write the picture (" + reason + ")");
-  }
+  CommitAll({&staged});
 }
 
 // The editor in an X11 window until the window closes, a stop signal arrives or

@@ -1,17 +1,21 @@
 #include "host/EditorEvents.h"
 
-#include <cerrno>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 
 namespace
 {
+bool IsBlank(char c)
+{
+  return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+}
+
 std::string_view Trim(std::string_view s)
 {
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
-  while (!s.empty() && isSpace(s.front()))
+  while (!s.empty() && IsBlank(s.front()))
     s.remove_prefix(1);
-  while (!s.empty() && isSpace(s.back()))
+  while (!s.empty() && IsBlank(s.back()))
     s.remove_suffix(1);
   return s;
 }
@@ -22,24 +26,25 @@ std::vector<std::string_view> SplitWords(std::string_view s)
   size_t i = 0;
   while (i < s.size())
   {
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t'))
+    while (i < s.size() && IsBlank(s[i]))
       ++i;
     const size_t start = i;
-    while (i < s.size() && s[i] != ' ' && s[i] != '\t')
+    while (i < s.size() && !IsBlank(s[i]))
       ++i;
     if (i > start) words.push_back(s.substr(start, i - start));
   }
   return words;
 }
 
+// A finite number, subnormals included (their range error is no fault), and nothing else: no
+// white space before it either.
 bool ParseFloat(std::string_view s, float& out)
 {
   const std::string text(s);
-  if (text.empty()) return false;
+  if (text.empty() || std::isspace(static_cast<unsigned char>(text.front()))) return false;
   char* end = nullptr;
-  errno = 0;
   const float value = std::strtof(text.c_str(), &end);
-  if (errno != 0 || end != text.c_str() + text.size() || !std::isfinite(value)) return false;
+  if (end != text.c_str() + text.size() || !std::isfinite(value)) return false;
   out = value;
   return true;
 }

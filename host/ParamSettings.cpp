@@ -1,19 +1,40 @@
 #include "host/ParamSettings.h"
 
-#include <cerrno>
+#include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "host/HostError.h"
 #include "host/HostInstance.h"
 
+namespace
+{
+// Blanks around a name or a value are no part of it.
+std::string Trimmed(const std::string& text)
+{
+  const size_t first = text.find_first_not_of(" \t");
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(" \t") - first + 1);
+}
+
+// The shortest text that reads back as the same double.
+std::string ExactText(double value)
+{
+  char text[32];
+  const std::to_chars_result result = std::to_chars(text, text + sizeof(text), value);
+  return std::string(text, result.ptr);
+}
+} // namespace
+
 double ParseNumber(const std::string& text, const std::string& what)
 {
-  errno = 0;
+  const std::string number = Trimmed(text);
   char* end = nullptr;
-  const double value = std::strtod(text.c_str(), &end);
-  if (text.empty() || end != text.c_str() + text.size() || errno == ERANGE || !std::isfinite(value))
+  const double value = std::strtod(number.c_str(), &end);
+  // Underflow also reports a range error, yet gives the subnormal (or zero) nearest the text.
+  if (number.empty() || std::isspace(static_cast<unsigned char>(number.front())) ||
+      end != number.c_str() + number.size() || !std::isfinite(value))
     throw HostError(what + ": \"" + text + "\" is not a number");
   return value;
 }
@@ -21,10 +42,9 @@ double ParseNumber(const std::string& text, const std::string& what)
 ParamSetting ParseParamSetting(const std::string& text, const std::string& option)
 {
   const size_t equals = text.find('=');
-  if (equals == std::string::npos || equals == 0)
-    throw HostError(option + ": expected NAME=VALUE, got \"" + text + "\"");
   ParamSetting setting;
-  setting.mName = text.substr(0, equals);
+  if (equals != std::string::npos) setting.mName = Trimmed(text.substr(0, equals));
+  if (setting.mName.empty()) throw HostError(option + ": expected NAME=VALUE, got \"" + text + "\"");
   setting.mValue = ParseNumber(text.substr(equals + 1), option + " " + setting.mName);
   return setting;
 }
@@ -34,10 +54,9 @@ ResolvedParamSetting ResolveParamSetting(const ParamSetting& setting, const Host
   const HostParameter parameter = instance.ParameterNamed(setting.mName);
   if (setting.mValue < parameter.mMinimum || setting.mValue > parameter.mMaximum)
   {
-    char range[96];
-    std::snprintf(range, sizeof(range), "%g..%g", parameter.mMinimum, parameter.mMaximum);
-    throw HostError("value " + std::to_string(setting.mValue) + " of \"" + setting.mName +
-                    "\" is outside its range " + range);
+    throw HostError("value " + ExactText(setting.mValue) + " of \"" + setting.mName +
+                    "\" is outside its range " + ExactText(parameter.mMinimum) + ".." +
+                    ExactText(parameter.mMaximum));
   }
   return {parameter.mId, (setting.mValue - parameter.mMinimum) / (parameter.mMaximum - parameter.mMinimum)};
 }

@@ -12,14 +12,16 @@ struct ParamSetting
   double mValue = 0.0;
 };
 
-// A finite number, all of text; throws HostError naming what otherwise.
+// A finite number (subnormals included), all of text but blanks around it; throws HostError naming
+// what otherwise.
 double ParseNumber(const std::string& text, const std::string& what);
 
-// NAME=VALUE; throws HostError naming the option otherwise.
+// NAME=VALUE, blanks around the name and the value ignored; throws HostError naming the option
+// otherwise.
 ParamSetting ParseParamSetting(const std::string& text, const std::string& option);
 
 // The parameter's identifier and the normalised value (v - min) / (max - min), computed in double;
-// throws HostError for an unknown name or a value outside the parameter's range.
+// throws HostError for an unknown name or a value outside the parameter's range, printed exactly.
 struct ResolvedParamSetting
 {
   std::string mParameterId;

@@ -11,6 +11,7 @@
 #include "host/HostError.h"
 #include "host/HostInstance.h"
 #include "host/HostModule.h"
+#include "host/OutputFile.h"
 #include "host/ParamSettings.h"
 
 namespace
@@ -86,7 +87,11 @@ int RunRenderCommand(int argc, char** argv)
       throw HostError("render: unknown option \"" + option + "\"");
   }
   if (outPath.empty()) throw HostError("render: --out FILE.wav is required");
-  // Bad input is found before anything is written.
+  // Bad input and outputs that cannot be written are found before anything is written.
+  RefuseSameFiles(
+      {{"--in", inPath}, {"--out", outPath}, {"--state-in", stateInPath}, {"--state-out", stateOutPath}});
+  OutputTarget(outPath);
+  if (!stateOutPath.empty()) OutputTarget(stateOutPath);
   const std::vector<uint8_t> stateIn =
       stateInPath.empty() ? std::vector<uint8_t>{} : ReadBinaryFile(stateInPath);
 
@@ -142,8 +147,9 @@ int RunRenderCommand(int argc, char** argv)
   StagedFile wav = StageWavFile(outPath, output);
   std::optional<StagedFile> state;
   if (!stateOutPath.empty()) state.emplace(StageBinaryFile(stateOutPath, stateOut));
-  wav.Commit();
-  if (state) state->Commit();
+  std::vector<StagedFile*> staged{&wav};
+  if (state) staged.push_back(&*state);
+  CommitAll(staged);
   std::printf("rendered %lld frames, %d channel%s at %g Hz to %s\n", static_cast<long long>(input.Frames()),
               int(channels), channels == 1 ? "" : "s", input.mSampleRateHz, outPath.c_str());
   std::printf("latency: %d samples\n", int(latencySamples));

@@ -2,6 +2,7 @@
 // through what the module registers.
 #include <cstdio>
 #include <exception>
+#include <new>
 #include <string>
 
 #include "host/Commands.h"
@@ -40,6 +41,11 @@ int main(int argc, char** argv)
   catch (const HostError& error)
   {
     std::fprintf(stderr, "tulvo-host: %s\n", error.what());
+    return kExitBadInput;
+  }
+  catch (const std::bad_alloc&)
+  {
+    std::fprintf(stderr, "tulvo-host: out of memory\n");
     return kExitBadInput;
   }
   catch (const std::exception& error)

@@ -1,6 +1,8 @@
 // tulvo-host run as a program against the built module.
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <algorithm>
@@ -9,6 +11,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -89,10 +93,11 @@ protected:
 
   fs::path Path(const std::string& name) const { return mDir / name; }
 
-  // Runs tulvo-host with the arguments (each quoted), capturing its output streams.
-  RunResult Run(const std::vector<std::string>& args) const
+  // Runs tulvo-host with the arguments (each quoted), capturing its output streams; shellFirst runs
+  // in the same shell before it.
+  RunResult Run(const std::vector<std::string>& args, const std::string& shellFirst = "") const
   {
-    std::string command = "'" TULVO_HOST "'";
+    std::string command = shellFirst + "'" TULVO_HOST "'";
     for (const std::string& arg : args)
       command += " '" + arg + "'";
     command += " >'" + Path("stdout.txt").string() + "' 2>'" + Path("stderr.txt").string() + "'";
@@ -268,7 +273,31 @@ struct BadInputCase
 {
   const char* mName;
   std::vector<std::string> mArgs; // {dir} is the test folder
+  const char* mErrorHas = "";     // a part of the error line
 };
+
+void PrintTo(const BadInputCase& c, std::ostream* out)
+{
+  *out << c.mName;
+}
+
+// Each file's kind and, for a regular file, its bytes.
+std::map<std::string, std::string> Snapshot(const fs::path& dir)
+{
+  std::map<std::string, std::string> files;
+  for (const auto& entry : fs::recursive_directory_iterator(dir))
+  {
+    const fs::file_status status = entry.symlink_status();
+    std::string& seen = files[fs::relative(entry.path(), dir).string()];
+    if (fs::is_regular_file(status))
+      seen = "file:" + ReadText(entry.path());
+    else if (fs::is_symlink(status))
+      seen = "link:" + fs::read_symlink(entry.path()).string();
+    else
+      seen = "kind " + std::to_string(int(status.type()));
+  }
+  return files;
+}
 
 class HostBadInputTest : public HostTest, public ::testing::WithParamInterface<BadInputCase>
 {
@@ -288,7 +317,16 @@ TEST_P(HostBadInputTest, ExitsWithTwoAndWritesNothing)
   const double notANumber = std::nan("");
   std::memcpy(nan.data() + 44, &notANumber, sizeof(notANumber));
   WriteBytes(Path("nan.state"), nan);
+  // An input, a symbolic and a hard link to it, and outputs that are no regular files.
+  WriteWav(Path("in.wav"), 48000, 2, std::vector<float>(2 * 1000, 0.25f));
+  fs::create_symlink("in.wav", Path("link.wav"));
+  fs::create_hard_link(Path("in.wav"), Path("hard.wav"));
+  fs::create_directory(Path("folder"));
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);
+  fs::create_symlink("/dev/null", Path("device"));
+  fs::create_directory_symlink("folder", Path("folder-link"));
   const std::vector<std::string> before = Files();
+  const std::map<std::string, std::string> contents = Snapshot(mDir);
 
   std::vector<std::string> args;
   for (std::string arg : GetParam().mArgs)
@@ -302,7 +340,9 @@ TEST_P(HostBadInputTest, ExitsWithTwoAndWritesNothing)
   // One line.
   ASSERT_FALSE(result.mErr.empty());
   EXPECT_EQ(result.mErr.find('\n'), result.mErr.size() - 1) << result.mErr;
+  EXPECT_NE(result.mErr.find(GetParam().mErrorHas), std::string::npos) << result.mErr;
   EXPECT_EQ(Files(), before);
+  EXPECT_EQ(Snapshot(mDir), contents);
 }
 
 const std::string kModule = TULVO_MODULE;
@@ -348,7 +388,47 @@ INSTANTIATE_TEST_SUITE_P(
         BadInputCase{"NoOutput", {"render", "--module", kModule}},
         BadInputCase{"ZeroBlock", {"render", "--module", kModule, "--out", "{dir}/o.wav", "--block", "0"}},
         BadInputCase{"UnknownOption", {"render", "--module", kModule, "--out", "{dir}/o.wav", "--loud"}},
-        BadInputCase{"UnknownCommand", {"play"}}),
+        BadInputCase{"UnknownCommand", {"play"}},
+        // Outputs: every one checked before any is written, each only a regular file or a new path.
+        BadInputCase{"StateOutIsAFolder",
+                     {"render", "--module", kModule, "--out", "{dir}/in.wav", "--state-out", "{dir}/folder"},
+                     "folder: not a regular file"},
+        BadInputCase{"OutputIsAFolder", {"render", "--module", kModule, "--out", "{dir}/folder"}, "regular"},
+        BadInputCase{"OutputIsAFifo", {"render", "--module", kModule, "--out", "{dir}/fifo"}, "regular"},
+        BadInputCase{"StateOutIsAFifo",
+                     {"render", "--module", kModule, "--out", "{dir}/o.wav", "--state-out", "{dir}/fifo"},
+                     "regular"},
+        // Through a link, so that a host that replaced the device would replace only the link.
+        BadInputCase{"OutputIsADevice", {"render", "--module", kModule, "--out", "{dir}/device"}, "regular"},
+        BadInputCase{
+            "StateOutLinksToAFolder",
+            {"render", "--module", kModule, "--out", "{dir}/in.wav", "--state-out", "{dir}/folder-link"},
+            "regular"},
+        // No file serves as two of input, output, state in and state out.
+        BadInputCase{"OutputIsStateOut",
+                     {"render", "--module", kModule, "--out", "{dir}/x", "--state-out", "{dir}/x"},
+                     "same file"},
+        BadInputCase{"OutputIsStateOutSpelledOtherwise",
+                     {"render", "--module", kModule, "--out", "{dir}/x", "--state-out", "{dir}/folder/../x"},
+                     "same file"},
+        BadInputCase{"OutputIsTheInput",
+                     {"render", "--module", kModule, "--in", "{dir}/in.wav", "--out", "{dir}/in.wav"},
+                     "same file"},
+        BadInputCase{"OutputLinksToTheInput",
+                     {"render", "--module", kModule, "--in", "{dir}/in.wav", "--out", "{dir}/link.wav"},
+                     "same file"},
+        BadInputCase{"StateOutIsAHardLinkToTheInput",
+                     {"render", "--module", kModule, "--in", "{dir}/in.wav", "--out", "{dir}/o.wav",
+                      "--state-out", "{dir}/hard.wav"},
+                     "same file"},
+        BadInputCase{"StateInIsStateOut",
+                     {"render", "--module", kModule, "--out", "{dir}/o.wav", "--state-in",
+                      "{dir}/short.state", "--state-out", "{dir}/short.state"},
+                     "same file"},
+        BadInputCase{"StateInIsTheInput",
+                     {"render", "--module", kModule, "--in", "{dir}/link.wav", "--out", "{dir}/o.wav",
+                      "--state-in", "{dir}/in.wav"},
+                     "same file"}),
     [](const ::testing::TestParamInfo<BadInputCase>& info) { return std::string(info.param.mName); });
 
 TEST_F(HostTest, UnwritableOutputLeavesNothing)
@@ -366,6 +446,126 @@ TEST_F(HostTest, UnwritableStateLeavesAnEarlierOutputAsItWas)
   EXPECT_EQ(result.mExitCode, 2);
   EXPECT_EQ(Files(), std::vector<std::string>{"o.wav"});
   EXPECT_EQ(ReadText(Path("o.wav")), "old");
+}
+
+TEST_F(HostTest, ValuesParseAlikeWithBlanksOnEitherSideAndSubnormalsAreNumbers)
+{
+  // Drive is the sixth value of the state, after the 12-byte editor record.
+  constexpr size_t kDriveOffset = 44;
+  const struct
+  {
+    const char* mSetting;
+    double mDrive;
+  } cases[] = {
+      {"Drive=5", 5.0},      {"Drive= 5", 5.0},     {"Drive=5 ", 5.0}, {"Drive =\t5\t", 5.0},
+      {" Drive=-2.5", -2.5}, {"Drive=1e-310", 0.0}, // the subnormal rounds to the middle
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mSetting);
+    const RunResult result = Render(
+        {"--out", Path("o.wav").string(), "--set", c.mSetting, "--state-out", Path("s.state").string()});
+    ASSERT_EQ(result.mExitCode, 0) << result.mErr;
+    double drive = NAN;
+    std::memcpy(&drive, ReadText(Path("s.state")).data() + kDriveOffset, sizeof(drive));
+    EXPECT_EQ(drive, c.mDrive);
+  }
+}
+
+TEST_F(HostTest, ValueOutsideItsRangeIsPrintedExactly)
+{
+  const struct
+  {
+    const char* mSetting;
+    const char* mError;
+  } cases[] = {
+      {"Drive=24.000000000000004", "value 24.000000000000004 of \"Drive\" is outside its range -24..24\n"},
+      {"Low Gain=-1e-300", "value -1e-300 of \"Low Gain\" is outside its range 0..10\n"},
+      {"Oversample=1.0000001", "value 1.0000001 of \"Oversample\" is outside its range 0..1\n"},
+  };
+  for (const auto& c : cases)
+  {
+    SCOPED_TRACE(c.mSetting);
+    const RunResult result = Render({"--out", Path("o.wav").string(), "--set", c.mSetting});
+    EXPECT_EQ(result.mExitCode, 2);
+    EXPECT_EQ(result.mErr, std::string("tulvo-host: ") + c.mError);
+  }
+}
+
+// A FLAC file of a few frames whose header claims many: the header's total sample count is
+// the low 36 bits of the STREAMINFO bytes 13..17 (after the 4-byte marker and 4-byte block header).
+void WriteFlacClaimingFrames(const fs::path& path, size_t frames, uint64_t claimedFrames)
+{
+  SF_INFO info{};
+  info.samplerate = 48000;
+  info.channels = 2;
+  info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+  SNDFILE* file = sf_open(path.c_str(), SFM_WRITE, &info);
+  ASSERT_NE(file, nullptr);
+  std::vector<float> samples(2 * frames);
+  for (size_t i = 0; i < samples.size(); ++i)
+    samples[i] = float(0.5 * std::sin(0.01 * double(i)));
+  sf_writef_float(file, samples.data(), sf_count_t(frames));
+  sf_close(file);
+  std::string bytes = ReadText(path);
+  ASSERT_EQ(bytes.substr(0, 4), "fLaC");
+  constexpr size_t kTotalAt = 8 + 13;
+  bytes[kTotalAt] = char((uint8_t(bytes[kTotalAt]) & 0xF0u) | uint8_t((claimedFrames >> 32) & 0x0Fu));
+  for (int i = 0; i < 4; ++i)
+    bytes[kTotalAt + 1 + size_t(i)] = char((claimedFrames >> (24 - 8 * i)) & 0xFFu);
+  WriteBytes(path, std::vector<uint8_t>(bytes.begin(), bytes.end()));
+}
+
+TEST_F(HostTest, HeaderClaimingMoreFramesThanPresentReadsOnlyThoseWithMemoryToMatch)
+{
+  constexpr size_t kFrames = 3000;
+  // The reader's memory stays far below what the claims would take (1 GiB and more).
+  constexpr long kMaxResidentKb = 400 * 1024;
+  for (const uint64_t claimed : {uint64_t(1) << 27, uint64_t(1) << 30, (uint64_t(1) << 36) - 1})
+  {
+    SCOPED_TRACE(claimed);
+    WriteFlacClaimingFrames(Path("lying.flac"), kFrames, claimed);
+    const RunResult result = Render({"--in", Path("lying.flac").string(), "--out", Path("o.wav").string()});
+    ASSERT_EQ(result.mExitCode, 0) << result.mErr;
+    EXPECT_EQ(ReadWav(Path("o.wav")).Frames(), kFrames);
+  }
+  rusage usage{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, kMaxResidentKb);
+}
+
+TEST_F(HostTest, InputThatDoesNotFitInMemoryFailsWithOneLine)
+{
+#ifdef TULVO_SANITIZE
+  GTEST_SKIP() << "the sanitizers reserve more address space than the limit";
+#else
+  // 100 million 8-bit frames, sparse on disk; as floats they take 400 MB, above the limit.
+  constexpr uint32_t kFrames = 100'000'000;
+  {
+    std::ofstream file(Path("long.wav"), std::ios::binary);
+    const auto put32 = [&](uint32_t v) { file.write(reinterpret_cast<const char*>(&v), 4); };
+    const auto put16 = [&](uint16_t v) { file.write(reinterpret_cast<const char*>(&v), 2); };
+    file.write("RIFF", 4);
+    put32(36 + kFrames);
+    file.write("WAVEfmt ", 8);
+    put32(16);
+    put16(1); // PCM
+    put16(1); // mono
+    put32(48000);
+    put32(48000);
+    put16(1);
+    put16(8);
+    file.write("data", 4);
+    put32(kFrames);
+  }
+  fs::resize_file(Path("long.wav"), 44 + kFrames);
+  const RunResult result = Run({"render", "--module", TULVO_MODULE, "--in", Path("long.wav").string(),
+                                "--out", Path("o.wav").string()},
+                               "ulimit -v 300000; ");
+  EXPECT_EQ(result.mExitCode, 2);
+  EXPECT_EQ(result.mErr, "tulvo-host: " + Path("long.wav").string() + ": does not fit in memory\n");
+  EXPECT_EQ(Files(), std::vector<std::string>{"long.wav"});
+#endif
 }
 
 } // namespace

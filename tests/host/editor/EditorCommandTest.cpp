@@ -2,7 +2,10 @@
 // mouse events, and bad input.
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <algorithm>
 
 #include <cmath>
 #include <cstdio>
@@ -143,6 +146,8 @@ TEST_F(EditorCommandTest, MouseEventsSetTheParametersThroughTheEditor)
       {"Presence Frequency=0", "press 68,250; drag 0,-52; release", "Presence Frequency", 2.0},
       {"Bypass=0", "press 100,626; release", "Bypass", 1.0},
       {"Oversample=1", "press 20,24; release", "Oversample", 0.0},
+      // A subnormal coordinate is a number.
+      {"Oversample=1", "press 20,24; drag 1e-39,0; release", "Oversample", 0.0},
       // At (120, 630) the corner handle takes the press, not the bypass switch.
       {"Bypass=0", "press 120,630; release", "Bypass", 0.0},
   };
@@ -199,5 +204,63 @@ TEST_F(EditorCommandTest, BadInputFailsWithOneLineAndWritesNoPicture)
     EXPECT_EQ(r.out, "");
     EXPECT_TRUE(FilesIn(mDir).empty());
   }
+}
+TEST_F(EditorCommandTest, PictureGoesOnlyToARegularFileOrANewPath)
+{
+  ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
+  ASSERT_EQ(mkfifo(Path("fifo").c_str(), 0644), 0);
+  // Through a link, so that a host that replaced the device would replace only the link.
+  ASSERT_EQ(symlink("/dev/null", Path("device").c_str()), 0);
+  for (const char* name : {"folder", "fifo", "device"})
+  {
+    SCOPED_TRACE(name);
+    const ProcessResult r = Editor({"--out", Path(name)});
+    EXPECT_EQ(r.exitCode, 2);
+    EXPECT_NE(r.err.find("not a regular file"), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+  }
+  struct stat st
+  {
+  };
+  ASSERT_EQ(lstat(Path("fifo").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISFIFO(st.st_mode));
+  ASSERT_EQ(lstat(Path("device").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  rmdir(Path("folder").c_str());
+}
+
+TEST_F(EditorCommandTest, PictureIsStagedInAnUnpredictableTemporary)
+{
+  // A link planted where a temporary named after the process would go, to a file of someone else's.
+  const std::string victim = Path("victim");
+  {
+    std::FILE* file = std::fopen(victim.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fputs("kept", file);
+    std::fclose(file);
+  }
+  const std::string out = Path("e.png");
+  host_test::Child child({TULVO_HOST_PATH, "editor", "--out", out});
+  const std::string plantedName = "e.png.tmp" + std::to_string(child.Pid());
+  const std::string planted = Path(plantedName);
+  ASSERT_EQ(symlink(victim.c_str(), planted.c_str()), 0);
+  const ProcessResult r = child.Finish(0, 30.0);
+  ASSERT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(ReadPng(out).width, 136);
+  std::FILE* file = std::fopen(victim.c_str(), "r");
+  ASSERT_NE(file, nullptr);
+  char text[16] = {};
+  EXPECT_EQ(std::fread(text, 1, sizeof(text), file), 4u);
+  std::fclose(file);
+  EXPECT_STREQ(text, "kept");
+  struct stat st
+  {
+  };
+  EXPECT_EQ(lstat(planted.c_str(), &st), 0);
+  EXPECT_TRUE(S_ISLNK(st.st_mode));
+  // Nothing else is left beside the picture.
+  std::vector<std::string> names = FilesIn(mDir);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"e.png", plantedName, "victim"}));
 }
 } // namespace
