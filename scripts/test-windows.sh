@@ -36,3 +36,87 @@ wineserver -p >/dev/null 2>&1 </dev/null
 "$wine64" wineboot -i >/dev/null 2>&1 </dev/null
 
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+
+# The Windows host against the Linux host: the same description, the same state files and, for each
+# case, renders of the same input compared sample by sample. The input is the Linux host's render of
+# its built-in signal, also relabelled as 44.1 and 96 kHz.
+linux=${TULVO_BUILD_DIR:-build}
+if [ ! -f "$linux/build.ninja" ]; then
+  ./scripts/setup-debian.sh
+  cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release
+fi
+cmake --build "$linux" --target tulvo-host Tulvo
+work=$build/compare
+rm -rf "$work"
+mkdir -p "$work"
+linux_host() { "$linux/host/tulvo-host" "$@"; }
+windows_host() { "$wine64" "$build/bin/tulvo-host.exe" "$@"; }
+failed=0
+
+linux_host describe >"$work/describe-linux.txt"
+windows_host describe >"$work/describe-windows.txt"
+if cmp -s "$work/describe-linux.txt" "$work/describe-windows.txt"; then
+  echo "describe: identical"
+else
+  echo "describe: DIFFERS"
+  diff "$work/describe-linux.txt" "$work/describe-windows.txt" || true
+  failed=1
+fi
+
+le32() {
+  local v=$1 i
+  for i in 0 8 16 24; do printf "\\$(printf %03o $(((v >> i) & 255)))"; done
+}
+# A copy of the stereo float WAV $1 at the sample rate $3, as $2.
+relabel() {
+  cp "$1" "$2"
+  { le32 "$3"; le32 $(($3 * 8)); } | dd of="$2" bs=1 seek=24 conv=notrunc status=none
+}
+linux_host render --out "$work/in48.wav" >/dev/null
+relabel "$work/in48.wav" "$work/in44.wav" 44100
+relabel "$work/in48.wav" "$work/in96.wav" 96000
+linux_host render --in "$work/in48.wav" --out "$work/state-render.wav" --set "Low Gain=8" --set "High Gain=2" \
+  --set "Presence Frequency=3" --set "Presence Gain=4" --set Drive=9.5 --set Oversample=1 \
+  --state-out "$work/state.bin" >/dev/null
+
+# compare_render NAME INPUT [render options...]
+compare_render() {
+  local name=$1 input=$2
+  shift 2
+  linux_host render --in "$work/$input" --out "$work/$name-linux.wav" --state-out "$work/$name-linux.state" "$@" \
+    >/dev/null
+  windows_host render --in "$work/$input" --out "$work/$name-windows.wav" --state-out "$work/$name-windows.state" \
+    "$@" >/dev/null
+  local result status=0
+  result=$("$wine64" "$build/bin/tulvo-wav-compare.exe" "$work/$name-linux.wav" "$work/$name-windows.wav") ||
+    status=$?
+  if ! cmp -s "$work/$name-linux.state" "$work/$name-windows.state"; then
+    result="$result; state files DIFFER"
+    status=1
+  fi
+  printf '%-28s %s\n' "$name:" "$result"
+  ((status == 0)) || failed=1
+}
+compare_render 44.1kHz in44.wav
+compare_render 48kHz in48.wav
+compare_render 96kHz in96.wav
+compare_render 44.1kHz-oversampled in44.wav --set Oversample=1
+compare_render 48kHz-oversampled in48.wav --set Oversample=1
+compare_render 96kHz-oversampled in96.wav --set Oversample=1
+compare_render drive-lowest in48.wav --set Drive=-24
+compare_render drive-highest in48.wav --set Drive=24
+compare_render drive-highest-oversampled in44.wav --set Drive=24 --set Oversample=1
+compare_render drive-highest-96kHz in96.wav --set Drive=24 --set Oversample=1
+compare_render every-gain-highest in48.wav --set "Low Gain=10" --set "High Gain=10" \
+  --set "Presence Frequency=4" --set "Presence Gain=4"
+compare_render automation in48.wav --block 300 --at 12000:Drive=18 --at 30000:Oversample=1 \
+  --at 48000:"Low Gain=0" --at 72000:Bypass=1 --at 90000:Bypass=0 --at 110000:Drive=-12
+compare_render restored-state in48.wav --state-in "$work/state.bin"
+compare_render restored-state-96kHz in96.wav --state-in "$work/state.bin"
+compare_render master-bypass in48.wav --master-bypass --set Drive=12
+
+if ((failed)); then
+  echo "The Windows build differs from the Linux build." >&2
+  exit 1
+fi
+echo "The Windows build agrees with the Linux build."
