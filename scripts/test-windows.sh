@@ -115,6 +115,41 @@ compare_render restored-state in48.wav --state-in "$work/state.bin"
 compare_render restored-state-96kHz in96.wav --state-in "$work/state.bin"
 compare_render master-bypass in48.wav --master-bypass --set Drive=12
 
+# Bad input: both hosts exit with 2 and write nothing, not even a temporary beside the output.
+mkdir -p "$work/bad"
+printf 'not audio' >"$work/bad/text.wav"
+cp "$work/in48.wav" "$work/bad/kept.wav"
+# bad_input NAME COMMAND [arguments...]; OUT stands for the output path.
+bad_input() {
+  local name=$1 host status
+  shift
+  for host in linux_host windows_host; do
+    status=0
+    "$host" "${@//OUT/$work/bad/out.wav}" >/dev/null 2>&1 || status=$?
+    local left
+    left=$(cd "$work/bad" && ls | grep -v -x -e text.wav -e kept.wav || true)
+    if ((status != 2)) || [ -n "$left" ] || ! cmp -s "$work/in48.wav" "$work/bad/kept.wav"; then
+      echo "bad input $name, $host: exit code $status, left ${left:-nothing}"
+      failed=1
+    fi
+    rm -f "$work/bad/out.wav"
+  done
+}
+bad_input unknown-command frobnicate
+bad_input no-out render
+bad_input unknown-option render --out OUT --loud
+bad_input unknown-parameter render --out OUT --set Nope=1
+bad_input bad-value render --out OUT --set Drive=loud
+bad_input bad-block render --out OUT --block 0
+bad_input bad-automation render --out OUT --at x:Drive=1
+bad_input missing-input render --in "$work/bad/none.wav" --out OUT
+bad_input not-audio render --in "$work/bad/text.wav" --out OUT
+bad_input missing-state render --state-in "$work/bad/none.state" --out OUT
+bad_input folder-out render --out "$work/bad"
+bad_input same-files render --out OUT --state-out OUT
+bad_input input-as-state-out render --in "$work/bad/kept.wav" --out OUT --state-out "$work/bad/kept.wav"
+echo "bad input: exit code 2 and nothing written, from both hosts"
+
 if ((failed)); then
   echo "The Windows build differs from the Linux build." >&2
   exit 1
