@@ -20,7 +20,10 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
 set(CMAKE_SHARED_LINKER_FLAGS_INIT -static)
 set(CMAKE_MODULE_LINKER_FLAGS_INIT -static)
 
-# Debian's wine64 package puts the loader outside PATH.
+# Debian's wine64 package puts the loader and the server outside PATH (the wine package links them
+# there).
 find_program(TULVO_WINE64 NAMES wine64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
 find_program(TULVO_WINE64 NAMES wine64 wine REQUIRED)
+find_program(TULVO_WINESERVER NAMES wineserver64 PATHS /usr/lib/wine NO_DEFAULT_PATH)
+find_program(TULVO_WINESERVER NAMES wineserver REQUIRED)
 set(CMAKE_CROSSCOMPILING_EMULATOR ${TULVO_WINE64})

@@ -42,10 +42,9 @@ struct PathStatus
 // Nothing when the path does not exist; throws HostError when it cannot be looked up.
 std::optional<PathStatus> StatusOf(const std::string& path)
 {
-  const HANDLE file =
-      CreateFileW(std::filesystem::path(path).wstring().c_str(), 0,
-                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
-                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file = CreateFileW(std::filesystem::path(path).wstring().c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE)
   {
     const DWORD error = GetLastError();

@@ -64,11 +64,13 @@ float SampleAt(const uint8_t* p, size_t bytes, bool isFloat)
   }
   switch (bytes)
   {
-  case 2: return float(int16_t(Le16(p))) * (1.0f / 32768.0f);
+  case 2:
+    return float(int16_t(Le16(p))) * (1.0f / 32768.0f);
   case 3: // in the top three bytes of a 32-bit value
     return float(int32_t((uint32_t(p[0]) << 8) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 24))) *
            (1.0f / 2147483648.0f);
-  default: return float(int32_t(Le32(p))) * (1.0f / 2147483648.0f);
+  default:
+    return float(int32_t(Le32(p))) * (1.0f / 2147483648.0f);
   }
 }
 
@@ -99,7 +101,8 @@ Format ParseFormat(const std::vector<uint8_t>& chunk, const std::string& name)
   const bool isFloat = tag == kFormatFloat && bits == 32;
   if (!pcm && !isFloat)
     throw HostError(name + ": not a readable audio file (only 16-, 24- and 32-bit PCM and 32-bit float WAV)");
-  if (format.mChannels == 0 || format.mSampleRateHz == 0 || format.mSampleRateHz > uint32_t(std::numeric_limits<int>::max()))
+  if (format.mChannels == 0 || format.mSampleRateHz == 0 ||
+      format.mSampleRateHz > uint32_t(std::numeric_limits<int>::max()))
     throw HostError(name + ": holds no audio");
   return format;
 }
@@ -118,7 +121,8 @@ AudioData ReadWav(std::istream& in, const std::string& name)
   {
     std::array<uint8_t, 8> header{};
     if (ReadSome(in, header.data(), header.size()) != header.size())
-      throw HostError(name + (haveFormat ? ": holds no audio" : ": not a readable audio file (no format chunk)"));
+      throw HostError(name +
+                      (haveFormat ? ": holds no audio" : ": not a readable audio file (no format chunk)"));
     const uint32_t size = Le32(&header[4]);
     if (std::memcmp(&header[0], "fmt ", 4) == 0)
     {
@@ -154,8 +158,8 @@ AudioData ReadWav(std::istream& in, const std::string& name)
       if (samples > kMaxSamples) throw HostError(name + ": too long (more than 2^31 samples)");
       for (size_t c = 0; c < format.mChannels; ++c)
         for (size_t f = 0; f < frames; ++f)
-          audio.mChannels[c].push_back(
-              SampleAt(&piece[f * frameBytes + c * format.mSampleBytes], format.mSampleBytes, format.mIsFloat));
+          audio.mChannels[c].push_back(SampleAt(&piece[f * frameBytes + c * format.mSampleBytes],
+                                                format.mSampleBytes, format.mIsFloat));
     }
     if (audio.Frames() == 0) throw HostError(name + ": holds no audio");
     return audio;

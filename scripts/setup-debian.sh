@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the stand-in host need.
-# Idempotent: installs nothing when every package is already present.
+# Installs the Debian packages that the build, the tests and the stand-in host need, or the packages
+# named as arguments. Idempotent: installs nothing when every package is already present.
 set -euo pipefail
 packages=(
   cmake ninja-build g++ pkg-config
@@ -8,6 +8,7 @@ packages=(
   libsndfile1-dev libcairo2-dev libstb-dev libx11-dev fonts-roboto-unhinted
   xvfb xdotool binutils
 )
+if (($#)); then packages=("$@"); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

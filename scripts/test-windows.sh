@@ -7,18 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
-packages=(g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest)
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if ((${#missing[@]})); then
-  sudo_cmd=()
-  [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
-  export DEBIAN_FRONTEND=noninteractive
-  "${sudo_cmd[@]}" apt-get update
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
-fi
+# The cross compiler, Wine and GoogleTest's sources, besides the Linux build's packages for its
+# font and the comparison.
+./scripts/setup-debian.sh
+./scripts/setup-debian.sh g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 wine64 googletest
 
 build=${TULVO_WINDOWS_BUILD_DIR:-build-win}
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
@@ -29,10 +21,17 @@ cmake --build "$build"
 # server and the prefix are set up once with their output away from the tests' pipes, which Wine's
 # helper processes would otherwise hold open.
 export WINEPREFIX="$root/$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine64=$(grep -m1 '^TULVO_WINE64:' "$build/CMakeCache.txt" | cut -d= -f2-)
+cached() { grep -m1 "^$1:" "$build/CMakeCache.txt" | cut -d= -f2-; }
+wine64=$(cached TULVO_WINE64)
+wineserver=$(cached TULVO_WINESERVER)
 mkdir -p "$WINEPREFIX"
-trap 'wineserver -k >/dev/null 2>&1 || true' EXIT
-wineserver -p >/dev/null 2>&1 </dev/null
+stop_wine() {
+  "$wineserver" -k >/dev/null 2>&1 || true
+  "$wineserver" -w >/dev/null 2>&1 || true
+}
+stop_wine # a server left by an interrupted run
+trap stop_wine EXIT
+"$wineserver" -p >/dev/null 2>&1 </dev/null
 "$wine64" wineboot -i >/dev/null 2>&1 </dev/null
 
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
@@ -42,7 +41,6 @@ ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 # its built-in signal, also relabelled as 44.1 and 96 kHz.
 linux=${TULVO_BUILD_DIR:-build}
 if [ ! -f "$linux/build.ninja" ]; then
-  ./scripts/setup-debian.sh
   cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release
 fi
 cmake --build "$linux" --target tulvo-host Tulvo

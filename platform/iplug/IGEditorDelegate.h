@@ -51,11 +51,14 @@ public:
   // it with everything the layout attached. Nothing while no editor is open.
   void CloseEditor();
   // The open editor's context, or null.
+  IGraphics* GetUI() const
+  {
 #if defined(NO_IGRAPHICS)
-  IGraphics* GetUI() const { return nullptr; }
+    return nullptr;
 #else
-  IGraphics* GetUI() const { return mGraphics.get(); }
+    return mGraphics.get();
 #endif
+  }
 
   // Shows a parameter's value in the open editor's controls, without their click actions (editor
   // thread; the idle timer's road for values from the host).

@@ -1,3 +1,4 @@
+#include "tests/editor/ModuleResourceRows.h"
 #include "tests/editor/ResourceTestModule.h"
 
 #include "platform/iplug/igraphics/APIBitmap.h"
@@ -16,17 +17,6 @@ using namespace iplug::igraphics;
 
 namespace
 {
-struct ResourceRow
-{
-  const char* name;
-  const char* type;
-};
-
-const ResourceRow kModuleResources[] = {
-    {"BG@2X.PNG", "PNG"},   {"BKNOB@2X.PNG", "PNG"}, {"SKNOB@2X.PNG", "PNG"},       {"BY@2X.PNG", "PNG"},
-    {"OVER@2X.PNG", "PNG"}, {"DRV@2X.PNG", "PNG"},   {"ROBOTO-REGULAR.TTF", "TTF"},
-};
-
 bool FindInModule(HINSTANCE module, const char* name, const char* type)
 {
   const unsigned char* data = nullptr;

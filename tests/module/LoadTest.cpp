@@ -4,6 +4,7 @@
 #include "platform/aax/AAX_IEffectParameters.h"
 #include "platform/aax/AAX_IHostServices.h"
 #include "platform/win/Windows.h"
+#include "tests/module/AcceptingCollection.h"
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
@@ -39,48 +40,6 @@ size_t Count(const std::vector<SectionEvent>& events, CriticalSectionEvent kind)
   return size_t(std::count_if(events.begin(), events.end(),
                               [kind](const SectionEvent& e) { return e.mEvent == kind; }));
 }
-
-// Accepts everything and keeps the creation procedures.
-struct Component : AAX_IComponentDescriptor, AAX_IPropertyMap
-{
-  AAX_Result AddAudioIn(AAX_CFieldIndex, AAX_CFieldIndex) override { return AAX_SUCCESS; }
-  AAX_Result AddAudioOut(AAX_CFieldIndex, AAX_CFieldIndex) override { return AAX_SUCCESS; }
-  AAX_Result AddAudioBufferLength(AAX_CFieldIndex) override { return AAX_SUCCESS; }
-  AAX_Result AddMasterBypass(AAX_CFieldIndex) override { return AAX_SUCCESS; }
-  AAX_Result AddMIDINode(AAX_CFieldIndex, AAX_EMIDINodeType, const char*, uint32_t) override
-  {
-    return AAX_SUCCESS;
-  }
-  AAX_Result AddPrivateData(AAX_CFieldIndex, int32_t) override { return AAX_SUCCESS; }
-  AAX_IPropertyMap* NewPropertyMap() override { return this; }
-  AAX_Result AddProcessProc_Native(AAX_CProcessProc, AAX_IPropertyMap*) override { return AAX_SUCCESS; }
-  AAX_Result AddProperty(AAX_EProperty, AAX_CPropertyValue) override { return AAX_SUCCESS; }
-};
-
-struct Collection : AAX_ICollection, AAX_IEffectDescriptor
-{
-  std::vector<std::unique_ptr<Component>> mComponents;
-  std::map<AAX_CProcPtrID, AAX_CProcPtr> mCreateCallbacks;
-
-  AAX_IEffectDescriptor* CreateEffectDescriptor() override { return this; }
-  AAX_Result AddPackageLabel(const char*) override { return AAX_SUCCESS; }
-  AAX_Result RegisterEffect(const char*, AAX_IEffectDescriptor*) override { return AAX_SUCCESS; }
-  AAX_Result SetMakerName(const char*) override { return AAX_SUCCESS; }
-  AAX_Result SetPackageVersionNumber(uint32_t) override { return AAX_SUCCESS; }
-  AAX_Result AddEffectName(const char*) override { return AAX_SUCCESS; }
-  AAX_Result AddEffectCategory(uint32_t) override { return AAX_SUCCESS; }
-  AAX_IComponentDescriptor* NewComponentDescriptor() override
-  {
-    mComponents.push_back(std::make_unique<Component>());
-    return mComponents.back().get();
-  }
-  AAX_Result AddComponent(AAX_IComponentDescriptor*) override { return AAX_SUCCESS; }
-  AAX_Result AddCreateCallback(AAX_CProcPtr procedure, AAX_CProcPtrID id) override
-  {
-    mCreateCallbacks[id] = procedure;
-    return AAX_SUCCESS;
-  }
-};
 
 // One load of the module, registered through its exports.
 class LoadedModule

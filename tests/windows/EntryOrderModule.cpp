@@ -36,11 +36,16 @@ const char* ReasonName(DWORD reason)
 {
   switch (reason)
   {
-  case DLL_PROCESS_ATTACH: return "process attach";
-  case DLL_THREAD_ATTACH: return "thread attach";
-  case DLL_THREAD_DETACH: return "thread detach";
-  case DLL_PROCESS_DETACH: return "process detach";
-  default: return "other";
+  case DLL_PROCESS_ATTACH:
+    return "process attach";
+  case DLL_THREAD_ATTACH:
+    return "thread attach";
+  case DLL_THREAD_DETACH:
+    return "thread detach";
+  case DLL_PROCESS_DETACH:
+    return "process detach";
+  default:
+    return "other";
   }
 }
 } // namespace

@@ -23,7 +23,8 @@ struct ModuleEvent
 
 std::ostream& operator<<(std::ostream& out, const ModuleEvent& e)
 {
-  return out << "{" << e.mEvent << ", " << static_cast<const void*>(e.mModule) << ", thread " << e.mThread << "}";
+  return out << "{" << e.mEvent << ", " << static_cast<const void*>(e.mModule) << ", thread " << e.mThread
+             << "}";
 }
 
 std::mutex gEventsMutex;

@@ -5,6 +5,7 @@
 #include "platform/aax/AAX_IEffectParameters.h"
 #include "platform/aax/AAX_IHostServices.h"
 #include "platform/win/ProcAddress.h"
+#include "tests/module/AcceptingCollection.h"
 
 #include <gtest/gtest.h>
 
@@ -102,50 +103,8 @@ bool RedirectImport(HMODULE module, const char* function, const void* replacemen
   return false;
 }
 
-// Accepts everything and keeps the creation procedures.
-struct Component : AAX_IComponentDescriptor, AAX_IPropertyMap
-{
-  AAX_Result AddAudioIn(AAX_CFieldIndex, AAX_CFieldIndex) override { return AAX_SUCCESS; }
-  AAX_Result AddAudioOut(AAX_CFieldIndex, AAX_CFieldIndex) override { return AAX_SUCCESS; }
-  AAX_Result AddAudioBufferLength(AAX_CFieldIndex) override { return AAX_SUCCESS; }
-  AAX_Result AddMasterBypass(AAX_CFieldIndex) override { return AAX_SUCCESS; }
-  AAX_Result AddMIDINode(AAX_CFieldIndex, AAX_EMIDINodeType, const char*, uint32_t) override
-  {
-    return AAX_SUCCESS;
-  }
-  AAX_Result AddPrivateData(AAX_CFieldIndex, int32_t) override { return AAX_SUCCESS; }
-  AAX_IPropertyMap* NewPropertyMap() override { return this; }
-  AAX_Result AddProcessProc_Native(AAX_CProcessProc, AAX_IPropertyMap*) override { return AAX_SUCCESS; }
-  AAX_Result AddProperty(AAX_EProperty, AAX_CPropertyValue) override { return AAX_SUCCESS; }
-};
-
-struct Collection : AAX_ICollection, AAX_IEffectDescriptor
-{
-  std::vector<std::unique_ptr<Component>> mComponents;
-  std::map<AAX_CProcPtrID, AAX_CProcPtr> mCreateCallbacks;
-
-  AAX_IEffectDescriptor* CreateEffectDescriptor() override { return this; }
-  AAX_Result AddPackageLabel(const char*) override { return AAX_SUCCESS; }
-  AAX_Result RegisterEffect(const char*, AAX_IEffectDescriptor*) override { return AAX_SUCCESS; }
-  AAX_Result SetMakerName(const char*) override { return AAX_SUCCESS; }
-  AAX_Result SetPackageVersionNumber(uint32_t) override { return AAX_SUCCESS; }
-  AAX_Result AddEffectName(const char*) override { return AAX_SUCCESS; }
-  AAX_Result AddEffectCategory(uint32_t) override { return AAX_SUCCESS; }
-  AAX_IComponentDescriptor* NewComponentDescriptor() override
-  {
-    mComponents.push_back(std::make_unique<Component>());
-    return mComponents.back().get();
-  }
-  AAX_Result AddComponent(AAX_IComponentDescriptor*) override { return AAX_SUCCESS; }
-  AAX_Result AddCreateCallback(AAX_CProcPtr procedure, AAX_CProcPtrID id) override
-  {
-    mCreateCallbacks[id] = procedure;
-    return AAX_SUCCESS;
-  }
-};
-
-constexpr const char* kExports[] = {"ACFRegisterPlugin",  "ACFStartup",      "ACFShutdown",
-                                    "ACFGetClassFactory", "ACFCanUnloadNow", "ACFGetSDKVersion",
+constexpr const char* kExports[] = {"ACFRegisterPlugin",   "ACFStartup",      "ACFShutdown",
+                                    "ACFGetClassFactory",  "ACFCanUnloadNow", "ACFGetSDKVersion",
                                     "ACFRegisterComponent"};
 
 // Where a loaded module's image lies; kept to tell its addresses after it is unloaded.
@@ -178,10 +137,12 @@ public:
   {
     mModule = LoadLibraryW(L"Tulvo.dll");
     if (!mModule) return;
-    mWatched = RedirectImport(mModule, "InitializeCriticalSection", reinterpret_cast<const void*>(&WatchedInitialize)) &&
-               RedirectImport(mModule, "EnterCriticalSection", reinterpret_cast<const void*>(&WatchedEnter)) &&
-               RedirectImport(mModule, "LeaveCriticalSection", reinterpret_cast<const void*>(&WatchedLeave)) &&
-               RedirectImport(mModule, "DeleteCriticalSection", reinterpret_cast<const void*>(&WatchedDelete));
+    mWatched =
+        RedirectImport(mModule, "InitializeCriticalSection",
+                       reinterpret_cast<const void*>(&WatchedInitialize)) &&
+        RedirectImport(mModule, "EnterCriticalSection", reinterpret_cast<const void*>(&WatchedEnter)) &&
+        RedirectImport(mModule, "LeaveCriticalSection", reinterpret_cast<const void*>(&WatchedLeave)) &&
+        RedirectImport(mModule, "DeleteCriticalSection", reinterpret_cast<const void*>(&WatchedDelete));
     auto startup = ProcAddress<AAX_Result (*)(AAX_IHostServices*)>(mModule, "ACFStartup");
     auto registerPlugin = ProcAddress<AAX_Result (*)(AAX_ICollection*)>(mModule, "ACFRegisterPlugin");
     mRegistered = startup && registerPlugin && startup(nullptr) == AAX_SUCCESS &&
@@ -215,7 +176,8 @@ private:
 
 // The sections in the module's own image (its static storage) that it initialised among the events.
 // The statically linked run time makes sections of its own on the heap as threads first use it.
-std::set<const CRITICAL_SECTION*> InitialisedSections(const ImageRange& image, const std::vector<SectionEvent>& events)
+std::set<const CRITICAL_SECTION*> InitialisedSections(const ImageRange& image,
+                                                      const std::vector<SectionEvent>& events)
 {
   std::set<const CRITICAL_SECTION*> sections;
   for (const SectionEvent& e : events)

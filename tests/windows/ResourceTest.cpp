@@ -1,6 +1,7 @@
 // The editor's images and font as real resources of a DLL, found under its handle by the loader's
 // resource functions, next to resources of the same names in this program.
 #include "platform/win/WinResources.h"
+#include "tests/editor/ModuleResourceRows.h"
 
 #include <gtest/gtest.h>
 
@@ -12,17 +13,6 @@ extern "C" HINSTANCE TestModuleHandle();
 
 namespace
 {
-struct ResourceRow
-{
-  const char* name;
-  const char* type;
-};
-
-const ResourceRow kModuleResources[] = {
-    {"BG@2X.PNG", "PNG"},   {"BKNOB@2X.PNG", "PNG"}, {"SKNOB@2X.PNG", "PNG"},       {"BY@2X.PNG", "PNG"},
-    {"OVER@2X.PNG", "PNG"}, {"DRV@2X.PNG", "PNG"},   {"ROBOTO-REGULAR.TTF", "TTF"},
-};
-
 // The text of tests/windows/ProgramResource.txt, which this program holds under two of those names.
 constexpr char kProgramText[] = "This program's own resource, not the module's.\n";
 

@@ -32,11 +32,13 @@ int main(int argc, char** argv)
   {
     const AudioData a = ReadFile(argv[1]);
     const AudioData b = ReadFile(argv[2]);
-    if (a.mSampleRateHz != b.mSampleRateHz || a.mChannels.size() != b.mChannels.size() || a.Frames() != b.Frames())
+    if (a.mSampleRateHz != b.mSampleRateHz || a.mChannels.size() != b.mChannels.size() ||
+        a.Frames() != b.Frames())
     {
-      std::printf("formats differ: %g Hz, %zu channels, %lld frames against %g Hz, %zu channels, %lld frames\n",
-                  a.mSampleRateHz, a.mChannels.size(), (long long)a.Frames(), b.mSampleRateHz, b.mChannels.size(),
-                  (long long)b.Frames());
+      std::printf(
+          "formats differ: %g Hz, %zu channels, %lld frames against %g Hz, %zu channels, %lld frames\n",
+          a.mSampleRateHz, a.mChannels.size(), (long long)a.Frames(), b.mSampleRateHz, b.mChannels.size(),
+          (long long)b.Frames());
       return 1;
     }
     long long differing = 0;
@@ -59,7 +61,8 @@ int main(int argc, char** argv)
       return 0;
     }
     const double largestDbfs = 20.0 * std::log10(largest);
-    std::printf("%lld of %lld samples differ, largest difference %.1f dBFS\n", differing, samples, largestDbfs);
+    std::printf("%lld of %lld samples differ, largest difference %.1f dBFS\n", differing, samples,
+                largestDbfs);
     return largestDbfs > limitDbfs ? 1 : 0;
   }
   catch (const HostError& error)

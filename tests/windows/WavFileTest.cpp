@@ -1,7 +1,7 @@
 // The Windows host's WAV reader and writer: the sample formats render reads, as libsndfile reads
 // them, and the float header as libsndfile writes it.
-#include "host/HostError.h"
 #include "host/WavFile.h"
+#include "host/HostError.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,8 @@ void PutChunk(Bytes& out, const char* tag, const Bytes& body, uint32_t declaredS
 }
 
 // The extensible format's sub-format GUID after its first two bytes (the format tag).
-const uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+const uint8_t kGuidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                               0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
 
 Bytes FormatChunk(uint16_t tag, uint16_t channels, uint32_t rate, uint16_t bits, bool extensible)
 {
@@ -102,12 +103,21 @@ struct FormatCase
 
 const FormatCase kFormats[] = {
     {"Pcm16", 1, 16, {0x8000, 0x7FFF, 0x0001, 0xC000}, {-1.0f, 32767.0f / 32768.0f, 1.0f / 32768.0f, -0.5f}},
-    {"Pcm24", 1, 24, {0x800000, 0x7FFFFF, 0x000001, 0xC00000},
+    {"Pcm24",
+     1,
+     24,
+     {0x800000, 0x7FFFFF, 0x000001, 0xC00000},
      {-1.0f, 8388607.0f / 8388608.0f, 1.0f / 8388608.0f, -0.5f}},
     // 32-bit integers are rounded to float before the scaling, as libsndfile does.
-    {"Pcm32", 1, 32, {0x80000000u, 0x7FFFFFFFu, 0x00000001u, 0xC0000000u},
+    {"Pcm32",
+     1,
+     32,
+     {0x80000000u, 0x7FFFFFFFu, 0x00000001u, 0xC0000000u},
      {-1.0f, 1.0f, 1.0f / 2147483648.0f, -0.5f}},
-    {"Float", 3, 32, {0xBF800000u, 0x3F000000u, 0x40000000u, 0x00000001u},
+    {"Float",
+     3,
+     32,
+     {0xBF800000u, 0x3F000000u, 0x40000000u, 0x00000001u},
      {-1.0f, 0.5f, 2.0f, 1.40129846e-45f}},
 };
 
@@ -158,7 +168,8 @@ TEST(WavReader, SkipsOtherChunksAndTrustsTheDataSizeNoFurtherThanTheStream)
     EXPECT_EQ(audio.mSampleRateHz, 96000.0);
     ASSERT_EQ(audio.mChannels.size(), 2u);
     EXPECT_EQ(audio.mChannels[0], (std::vector<float>{1000.f / 32768.f, 2000.f / 32768.f, 3000.f / 32768.f}));
-    EXPECT_EQ(audio.mChannels[1], (std::vector<float>{-1000.f / 32768.f, -2000.f / 32768.f, -3000.f / 32768.f}));
+    EXPECT_EQ(audio.mChannels[1],
+              (std::vector<float>{-1000.f / 32768.f, -2000.f / 32768.f, -3000.f / 32768.f}));
   }
   // A declared size below the data present ends the audio there.
   EXPECT_EQ(Read(Wav(fmt, data, list, 8)).Frames(), 2);
@@ -197,19 +208,19 @@ TEST(FloatWavHeader, HasTheBytesLibsndfileWrites)
 {
   // Written by the Linux host (libsndfile, no peak chunk): stereo at 48 kHz with 144000 frames, and
   // mono at 44.1 kHz with 1000 frames.
-  const Bytes stereo = {
-      'R', 'I', 'F', 'F', 0x50, 0x94, 0x11, 0x00, 'W',  'A',  'V',  'E',  'f',  'm',  't',  ' ',
-      0x10, 0x00, 0x00, 0x00, 0x03, 0x00, 0x02, 0x00, 0x80, 0xbb, 0x00, 0x00, 0x00, 0xdc, 0x05, 0x00,
-      0x08, 0x00, 0x20, 0x00, 'f',  'a',  'c',  't',  0x04, 0x00, 0x00, 0x00, 0x80, 0x32, 0x02, 0x00,
-      'P',  'A',  'D',  ' ',  0x18, 0x00, 0x00, 0x00, 0,    0,    0,    0,    0,    0,    0,    0,
-      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
-      'd',  'a',  't',  'a',  0x00, 0x94, 0x11, 0x00};
-  const Bytes mono = {
-      'R', 'I', 'F', 'F', 0xe8, 0x0f, 0x00, 0x00, 'W',  'A',  'V',  'E',  'f',  'm',  't',  ' ',
-      0x10, 0x00, 0x00, 0x00, 0x03, 0x00, 0x01, 0x00, 0x44, 0xac, 0x00, 0x00, 0x10, 0xb1, 0x02, 0x00,
-      0x04, 0x00, 0x20, 0x00, 'f',  'a',  'c',  't',  0x04, 0x00, 0x00, 0x00, 0xe8, 0x03, 0x00, 0x00,
-      'P',  'A',  'D',  ' ',  0x10, 0x00, 0x00, 0x00, 0,    0,    0,    0,    0,    0,    0,    0,
-      0,    0,    0,    0,    0,    0,    0,    0,    'd',  'a',  't',  'a',  0xa0, 0x0f, 0x00, 0x00};
+  const Bytes stereo = {'R',  'I',  'F',  'F',  0x50, 0x94, 0x11, 0x00, 'W',  'A',  'V',  'E',  'f',
+                        'm',  't',  ' ',  0x10, 0x00, 0x00, 0x00, 0x03, 0x00, 0x02, 0x00, 0x80, 0xbb,
+                        0x00, 0x00, 0x00, 0xdc, 0x05, 0x00, 0x08, 0x00, 0x20, 0x00, 'f',  'a',  'c',
+                        't',  0x04, 0x00, 0x00, 0x00, 0x80, 0x32, 0x02, 0x00, 'P',  'A',  'D',  ' ',
+                        0x18, 0x00, 0x00, 0x00, 0,    0,    0,    0,    0,    0,    0,    0,    0,
+                        0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                        0,    0,    'd',  'a',  't',  'a',  0x00, 0x94, 0x11, 0x00};
+  const Bytes mono = {'R',  'I',  'F',  'F',  0xe8, 0x0f, 0x00, 0x00, 'W',  'A',  'V',  'E',  'f',  'm',
+                      't',  ' ',  0x10, 0x00, 0x00, 0x00, 0x03, 0x00, 0x01, 0x00, 0x44, 0xac, 0x00, 0x00,
+                      0x10, 0xb1, 0x02, 0x00, 0x04, 0x00, 0x20, 0x00, 'f',  'a',  'c',  't',  0x04, 0x00,
+                      0x00, 0x00, 0xe8, 0x03, 0x00, 0x00, 'P',  'A',  'D',  ' ',  0x10, 0x00, 0x00, 0x00,
+                      0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,    0,
+                      0,    0,    'd',  'a',  't',  'a',  0xa0, 0x0f, 0x00, 0x00};
   EXPECT_EQ(FloatWavHeader(48000, 2, 144000), stereo);
   EXPECT_EQ(FloatWavHeader(44100, 1, 1000), mono);
 }
