@@ -171,7 +171,7 @@ std::optional<FileIdentity> IdentityOf(const std::string& path)
 #if defined(_WIN32)
 std::string OutputTarget(const std::string& path)
 {
-  // A link is followed to its end when the file is opened; the rename replaces the link itself.
+  // A link is followed to its end, so that the rename replaces the file it leads to.
   std::error_code error;
   const std::filesystem::path target =
       std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))
