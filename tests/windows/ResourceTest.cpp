@@ -78,13 +78,8 @@ TEST(ModuleResources, ResourcesOfTheSameNameInTheProgramDoNotHideTheModules)
 TEST(ModuleResources, NamesAndTypesMatchWithoutCaseButNotAcrossTypes)
 {
   const HINSTANCE module = TestModuleHandle();
-  EXPECT_TRUE(FindInModule(module, "bg@2x.png", "png"));
-  EXPECT_TRUE(FindInModule(module, "Roboto-Regular.ttf", "TTF"));
-  EXPECT_FALSE(FindInModule(module, "BG@2X.PNG", "TTF"));
-  EXPECT_FALSE(FindInModule(module, "ROBOTO-REGULAR.TTF", "PNG"));
-  EXPECT_FALSE(FindInModule(module, "BG.PNG", "PNG")) << "only the double-resolution images are held";
-  EXPECT_FALSE(FindInModule(module, "BG@2X.PN", "PNG"));
-  EXPECT_FALSE(FindInModule(module, "BG@2X.PNGX", "PNG"));
+  for (const SpelledLookupRow& row : kSpelledLookups)
+    EXPECT_EQ(FindInModule(module, row.name, row.type), row.found) << row.name << " " << row.type;
   WinResourceData out;
   EXPECT_FALSE(FindModuleResource(module, nullptr, "PNG", out));
   EXPECT_FALSE(FindModuleResource(module, "BG@2X.PNG", nullptr, out));
