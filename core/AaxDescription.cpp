@@ -77,7 +77,9 @@ AAX_Result DescribePlugin(AAX_ICollection* collection)
   }
 
   err |= descriptor->AddCreateCallback(iplug::CreateEffectCallback, kAAX_ProcPtrID_Create_EffectParameters);
+#if !defined(NO_IGRAPHICS)
   err |= descriptor->AddCreateCallback(iplug::CreateGuiCallback, kAAX_ProcPtrID_Create_EffectGUI);
+#endif
 
   if (err != AAX_SUCCESS)
     ReportFailedStep(kAaxDescribeRegisterLine);

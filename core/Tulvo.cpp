@@ -3,7 +3,9 @@
 #include "core/ParamSettings.h"
 #include "core/Params.h"
 #include "core/PluginConfig.h"
+#if !defined(NO_IGRAPHICS)
 #include "editor/EditorGraphics.h"
+#endif
 
 // The base is built from the configuration (the parameter objects, the preset slot, 48000 Hz, no
 // latency, the idle timer); mProcessor's constructor then sets up the smoothers, the offset, the
@@ -12,9 +14,11 @@ Tulvo::Tulvo(const iplug::CreationInfo& info) : iplug::IPlugAAX(info, MakePlugin
 {
   SetUpParams(*this);
 
+#if !defined(NO_IGRAPHICS)
   // Last, the editor's function objects: the factory, then the layout.
   mEditorFactoryFunc = EditorFactoryFunction{this};
   mEditorLayoutFunc = EditorLayoutFunction{};
+#endif
 }
 
 Tulvo::~Tulvo() = default;

@@ -1,6 +1,10 @@
 #include "host/Audio.h"
 
+#if defined(_WIN32)
+#include "host/WavFile.h"
+#else
 #include <sndfile.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -16,6 +20,24 @@ namespace
 {
 // Frames read or written per piece.
 constexpr size_t kPieceFrames = 4096;
+
+// Calls write(samples, frames) for each piece of the audio, its channels interleaved.
+template <typename WritePiece> void WriteInterleaved(const AudioData& audio, WritePiece write)
+{
+  const size_t channels = audio.mChannels.size();
+  const size_t frames = size_t(audio.Frames());
+  std::vector<float> piece(kPieceFrames * channels);
+  for (size_t start = 0; start < frames; start += kPieceFrames)
+  {
+    const size_t count = std::min(kPieceFrames, frames - start);
+    for (size_t f = 0; f < count; ++f)
+      for (size_t c = 0; c < channels; ++c)
+        piece[f * channels + c] = audio.mChannels[c][start + f];
+    write(piece.data(), count);
+  }
+}
+
+#if !defined(_WIN32)
 // Samples of all channels together that a file may hold, as its 32-bit float copy must fit in
 // memory next to the rendered one.
 constexpr uint64_t kMaxSamples = uint64_t(1) << 31;
@@ -25,8 +47,26 @@ struct SoundFileCloser
   void operator()(SNDFILE* file) const { sf_close(file); }
 };
 using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
+#endif
 } // namespace
 
+#if defined(_WIN32)
+AudioData ReadAudioFile(const std::string& path)
+{
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path, error)) throw HostError(path + ": not a readable audio file");
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw HostError(path + ": not a readable audio file");
+  try
+  {
+    return ReadWav(file, path);
+  }
+  catch (const std::bad_alloc&)
+  {
+    throw HostError(path + ": does not fit in memory");
+  }
+}
+#else
 AudioData ReadAudioFile(const std::string& path)
 {
   SF_INFO info{};
@@ -59,6 +99,7 @@ AudioData ReadAudioFile(const std::string& path)
   if (audio.Frames() == 0) throw HostError(path + ": holds no audio");
   return audio;
 }
+#endif
 
 AudioData DefaultInput()
 {
@@ -85,6 +126,20 @@ AudioData DefaultInput()
   return audio;
 }
 
+#if defined(_WIN32)
+StagedFile StageWavFile(const std::string& path, const AudioData& audio)
+{
+  StagedFile staged(path);
+  const size_t channels = audio.mChannels.size();
+  const std::vector<uint8_t> header =
+      FloatWavHeader(uint32_t(audio.mSampleRateHz), uint16_t(channels), uint32_t(audio.Frames()));
+  staged.Write(header.data(), header.size());
+  // Little-endian samples: the machine's own floats.
+  WriteInterleaved(audio, [&](const float* samples, size_t frames)
+                   { staged.Write(samples, frames * channels * sizeof(float)); });
+  return staged;
+}
+#else
 StagedFile StageWavFile(const std::string& path, const AudioData& audio)
 {
   StagedFile staged(path);
@@ -96,21 +151,16 @@ StagedFile StageWavFile(const std::string& path, const AudioData& audio)
   if (file == nullptr) throw HostError(path + ": cannot be written (" + sf_strerror(nullptr) + ")");
   // No peak chunk: it carries a time stamp, and the same render should give the same file.
   sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
-  const size_t channels = audio.mChannels.size();
-  const size_t frames = size_t(audio.Frames());
-  std::vector<float> piece(kPieceFrames * channels);
-  for (size_t start = 0; start < frames; start += kPieceFrames)
-  {
-    const size_t count = std::min(kPieceFrames, frames - start);
-    for (size_t f = 0; f < count; ++f)
-      for (size_t c = 0; c < channels; ++c)
-        piece[f * channels + c] = audio.mChannels[c][start + f];
-    if (sf_writef_float(file.get(), piece.data(), sf_count_t(count)) != sf_count_t(count))
-      throw HostError(path + ": writing failed");
-  }
+  WriteInterleaved(audio,
+                   [&](const float* samples, size_t frames)
+                   {
+                     if (sf_writef_float(file.get(), samples, sf_count_t(frames)) != sf_count_t(frames))
+                       throw HostError(path + ": writing failed");
+                   });
   if (sf_close(file.release()) != 0) throw HostError(path + ": writing failed");
   return staged;
 }
+#endif
 
 StagedFile StageBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes)
 {

@@ -1,8 +1,18 @@
 #include "host/OutputFile.h"
 
+#if defined(_WIN32)
+#include "platform/win/Windows.h"
+
+#include <fcntl.h>
+#include <io.h>
+
+#include <cstdlib>
+#include <filesystem>
+#else
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 #include <cerrno>
 #include <climits>
@@ -14,14 +24,79 @@
 
 namespace
 {
-// Links followed before a path counts as a loop, as the kernel's limit.
-constexpr int kMaxLinkHops = 40;
-
 std::string Reason(int error)
 {
   return std::string(" (") + std::strerror(error) + ")";
 }
 
+#if defined(_WIN32)
+// What the file system tells of a path: its identity (volume and file index, the device and inode of
+// Windows) and whether it is a regular file.
+struct PathStatus
+{
+  DWORD mVolume = 0;
+  uint64_t mIndex = 0;
+  bool mIsRegular = false;
+};
+
+// Nothing when the path does not exist; throws HostError when it cannot be looked up.
+std::optional<PathStatus> StatusOf(const std::string& path)
+{
+  const HANDLE file = CreateFileW(std::filesystem::path(path).wstring().c_str(), 0,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (file == INVALID_HANDLE_VALUE)
+  {
+    const DWORD error = GetLastError();
+    if (error == ERROR_FILE_NOT_FOUND || error == ERROR_PATH_NOT_FOUND) return std::nullopt;
+    throw HostError(path + ": cannot be written (error " + std::to_string(error) + ")");
+  }
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool isDisk = GetFileType(file) == FILE_TYPE_DISK;
+  const bool known = isDisk && GetFileInformationByHandle(file, &info);
+  CloseHandle(file);
+  PathStatus status;
+  if (!known) return status; // a device: no regular file
+  status.mVolume = info.dwVolumeSerialNumber;
+  status.mIndex = (uint64_t(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+  status.mIsRegular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+  return status;
+}
+
+std::string ParentOf(const std::string& path)
+{
+  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
+  return parent.empty() ? "." : parent.string();
+}
+
+struct FileIdentity
+{
+  DWORD mVolume = 0;
+  uint64_t mIndex = 0;
+  std::string mName; // of a path that does not exist yet, in upper case, in the folder (mVolume, mIndex)
+  bool operator==(const FileIdentity&) const = default;
+};
+
+std::optional<FileIdentity> IdentityOf(const std::string& path)
+{
+  try
+  {
+    if (const std::optional<PathStatus> status = StatusOf(path))
+      return FileIdentity{status->mVolume, status->mIndex, {}};
+    const std::optional<PathStatus> folder = StatusOf(ParentOf(path));
+    if (!folder) return std::nullopt;
+    // Names differing only in case name the same file.
+    std::string name = std::filesystem::path(path).filename().string();
+    for (char& c : name)
+      if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return FileIdentity{folder->mVolume, folder->mIndex, name};
+  }
+  catch (const HostError&)
+  {
+    return std::nullopt;
+  }
+}
+#else
 std::string ParentOf(const std::string& path)
 {
   const size_t slash = path.find_last_of('/');
@@ -34,6 +109,9 @@ std::string NameOf(const std::string& path)
   const size_t slash = path.find_last_of('/');
   return slash == std::string::npos ? path : path.substr(slash + 1);
 }
+
+// Links followed before a path counts as a loop, as the kernel's limit.
+constexpr int kMaxLinkHops = 40;
 
 // The path with symbolic links followed; `status` is the end's, or nothing when it does not exist.
 // Returns nothing with errno set when the path cannot be looked up.
@@ -87,8 +165,24 @@ std::optional<FileIdentity> IdentityOf(const std::string& path)
   if (stat(ParentOf(*target).c_str(), &folder) != 0) return std::nullopt;
   return FileIdentity{folder.st_dev, folder.st_ino, NameOf(*target)};
 }
+#endif
 } // namespace
 
+#if defined(_WIN32)
+std::string OutputTarget(const std::string& path)
+{
+  // A link is followed to its end, so that the rename replaces the file it leads to.
+  std::error_code error;
+  const std::filesystem::path target =
+      std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))
+          ? std::filesystem::weakly_canonical(path, error)
+          : std::filesystem::path(path);
+  const std::optional<PathStatus> status = StatusOf(target.string());
+  if (status && !status->mIsRegular)
+    throw HostError(path + ": not a regular file (outputs replace only regular files)");
+  return target.string();
+}
+#else
 std::string OutputTarget(const std::string& path)
 {
   std::optional<struct stat> status;
@@ -98,6 +192,7 @@ std::string OutputTarget(const std::string& path)
     throw HostError(path + ": not a regular file (outputs replace only regular files)");
   return *target;
 }
+#endif
 
 void RefuseSameFiles(const std::vector<std::pair<std::string, std::string>>& files)
 {
@@ -121,8 +216,13 @@ StagedFile::StagedFile(const std::string& path)
     mTemporaryPath.clear();
     throw HostError(path + ": cannot be written" + Reason(error));
   }
+#if defined(_WIN32)
+  // The run time's mkstemp opens in text mode unless told otherwise.
+  _setmode(mDescriptor, _O_BINARY);
+#else
   // mkstemp makes the file private; the output is an ordinary file.
   fchmod(mDescriptor, 0644);
+#endif
 }
 
 StagedFile::~StagedFile()
@@ -170,8 +270,15 @@ void CommitAll(const std::vector<StagedFile*>& files)
   }
   for (StagedFile* file : files)
   {
+#if defined(_WIN32)
+    // The run time's rename refuses an existing target.
+    if (!MoveFileExW(std::filesystem::path(file->mTemporaryPath).wstring().c_str(),
+                     std::filesystem::path(file->mTarget).wstring().c_str(), MOVEFILE_REPLACE_EXISTING))
+      throw HostError(file->mPath + ": cannot be written (error " + std::to_string(GetLastError()) + ")");
+#else
     if (std::rename(file->mTemporaryPath.c_str(), file->mTarget.c_str()) != 0)
       throw HostError(file->mPath + ": cannot be written" + Reason(errno));
+#endif
     file->mTemporaryPath.clear();
   }
 }

@@ -1,5 +1,10 @@
 // tulvo-host: a stand-in AAX host that loads the plug-in module with dlopen and drives it only
 // through what the module registers.
+#if defined(_WIN32)
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <cstdio>
 #include <exception>
 #include <new>
@@ -24,6 +29,11 @@ void PrintUsage()
 
 int main(int argc, char** argv)
 {
+#if defined(_WIN32)
+  // Lines end in "\n" alone, as on Linux.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+#endif
   if (argc < 2)
   {
     PrintUsage();

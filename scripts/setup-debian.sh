@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that the build, the tests and the stand-in host need.
-# Idempotent: installs nothing when every package is already present.
+# Installs the Debian packages that the build, the tests and the stand-in host need, or the packages
+# named as arguments (after --with-recommends: with the packages they recommend). Idempotent:
+# installs nothing when every package is already present.
 set -euo pipefail
+recommends=--no-install-recommends
+if [ "${1:-}" = --with-recommends ]; then
+  recommends=--install-recommends
+  shift
+fi
 packages=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
@@ -9,6 +15,7 @@ packages=(
   xvfb xdotool binutils
   clang libclang-rt-14-dev
 )
+if (($#)); then packages=("$@"); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
@@ -18,5 +25,5 @@ if ((${#missing[@]})); then
   [ "$(id -u)" -eq 0 ] || sudo_cmd=(sudo)
   export DEBIAN_FRONTEND=noninteractive
   "${sudo_cmd[@]}" apt-get update
-  "${sudo_cmd[@]}" apt-get install -y --no-install-recommends "${missing[@]}"
+  "${sudo_cmd[@]}" apt-get install -y "$recommends" "${missing[@]}"
 fi

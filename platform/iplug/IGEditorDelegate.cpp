@@ -5,16 +5,20 @@
 
 #include <cmath>
 
+#if !defined(NO_IGRAPHICS)
 #include "platform/iplug/igraphics/IGraphics.h"
+#endif
 
 namespace iplug::igraphics
 {
 namespace
 {
+#if !defined(NO_IGRAPHICS)
 EditorSizeRecord SizeOf(const IGraphics& graphics)
 {
   return EditorSizeRecord{graphics.Width(), graphics.Height(), graphics.GetDrawScale()};
 }
+#endif
 
 // A record that resizes an editor: width, height and scale all non-zero.
 bool HasEverySizeValue(const EditorSizeRecord& record)
@@ -27,7 +31,9 @@ IGEditorDelegate::IGEditorDelegate(int32_t nParams) : IEditorDelegate(nParams) {
 
 IGEditorDelegate::~IGEditorDelegate()
 {
+#if !defined(NO_IGRAPHICS)
   mGraphics.reset();
+#endif
 }
 
 IGraphics* IGEditorDelegate::CallEditorFactory()
@@ -55,6 +61,27 @@ IGraphics* IGEditorDelegate::AttachEditorToHostView(void* hostView)
   return OpenEditor(hostView);
 }
 
+#if defined(NO_IGRAPHICS)
+// Without the graphics layer no context is ever made: the editor never opens, and only the size
+// record is kept, read and written.
+IGraphics* IGEditorDelegate::OpenEditor(void*)
+{
+  return nullptr;
+}
+
+void IGEditorDelegate::CloseEditor() {}
+
+void IGEditorDelegate::SendParameterValueFromDelegate(int32_t, double, bool) {}
+
+void IGEditorDelegate::RefreshEditorValues() {}
+
+void IGEditorDelegate::ApplyEditorRequests() {}
+
+void IGEditorDelegate::ApplyRequestedResize() {}
+
+void IGEditorDelegate::OnEditorResized(const IGraphics&) {}
+
+#else
 IGraphics* IGEditorDelegate::OpenEditor(void* parent)
 {
   if (mGraphics && mGraphics->WindowIsOpen()) return mGraphics.get();
@@ -152,6 +179,7 @@ void IGEditorDelegate::OnEditorResized(const IGraphics& graphics)
   std::lock_guard<std::mutex> lock(mSizesMutex);
   if (mSizes.open) mSizes.shown = SizeOf(graphics);
 }
+#endif
 
 EditorSizeRecord IGEditorDelegate::KeptEditorSize() const
 {
@@ -180,6 +208,7 @@ int32_t IGEditorDelegate::ReadEditorState(const ByteChunk& chunk, int32_t startP
   pos = chunk.Get(&record.scale, pos);
   // A NaN scale compares non-zero: Resize keeps the current scale in place of one that is not finite.
   const bool resizes = HasEverySizeValue(record);
+#if !defined(NO_IGRAPHICS)
   if (OnEditorThread() && mGraphics)
   {
     if (resizes)
@@ -193,6 +222,7 @@ int32_t IGEditorDelegate::ReadEditorState(const ByteChunk& chunk, int32_t startP
     }
     return pos;
   }
+#endif
   std::lock_guard<std::mutex> lock(mSizesMutex);
   if (!mSizes.open)
   {

@@ -61,7 +61,14 @@ public:
   // while no editor is open. Editor thread.
   void CloseEditor();
   // The open editor's context, or null. Editor thread.
-  IGraphics* GetUI() const { return mGraphics.get(); }
+  IGraphics* GetUI() const
+  {
+#if defined(NO_IGRAPHICS)
+    return nullptr;
+#else
+    return mGraphics.get();
+#endif
+  }
   // True on the thread that opened the editor, while it is open.
   bool OnEditorThread() const
   {
@@ -118,7 +125,9 @@ private:
   EditorSizes mSizes;
   std::atomic<std::thread::id> mEditorThread{};
   std::atomic<bool> mRefreshRequested{false};
+#if !defined(NO_IGRAPHICS)
   std::unique_ptr<IGraphics> mGraphics;
+#endif
   bool mHasSizeLimits = false;
   int32_t mMinWidth = 0;
   int32_t mMaxWidth = 0;

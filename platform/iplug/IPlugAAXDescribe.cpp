@@ -3,11 +3,13 @@
 
 #include "platform/aax/AAX_CheckedResult.h"
 #include "platform/iplug/IPlugAAX.h"
+#if !defined(NO_IGRAPHICS)
 #include "platform/iplug/igraphics/IGraphics.h"
 
 #include <cairo.h>
 
 #include <chrono>
+#endif
 #include <new>
 
 namespace iplug
@@ -64,6 +66,7 @@ AAX_Result DescribeAlgorithm(AAX_IEffectDescriptor* descriptor, const AlgorithmS
   return AAX_SUCCESS;
 }
 
+#if !defined(NO_IGRAPHICS)
 AAX_CEffectGUI_IPLUG::~AAX_CEffectGUI_IPLUG()
 {
   Uninitialize();
@@ -183,5 +186,6 @@ void* CreateGuiCallback() noexcept
 {
   return static_cast<AAX_IEffectGUI*>(new (std::nothrow) AAX_CEffectGUI_IPLUG);
 }
+#endif
 
 } // namespace iplug

@@ -1,6 +1,8 @@
 // Stand-in for the Windows resource loader: data embedded in a module, found under that module's handle.
 #include "platform/win/WinResources.h"
 
+#if !defined(_WIN32)
+
 #include <dlfcn.h>
 #include <sys/auxv.h>
 
@@ -78,3 +80,5 @@ bool FindModuleResource(HINSTANCE module, const char* name, const char* type, Wi
   }
   return false;
 }
+
+#endif

@@ -1,10 +1,12 @@
-// Stand-in for the Windows resource loader: data embedded in a module, found under that module's handle.
+// The Windows resource lookup: a module's data found under that module's handle. On Windows the
+// module's own resources (compiled by windres); elsewhere a stand-in over data embedded in a module.
 #pragma once
 
 #include "platform/win/Windows.h"
 
 #include <cstddef>
 
+#if !defined(_WIN32)
 // One embedded resource. Names and types are compared without regard to ASCII case, as the Windows
 // loader does for string identifiers.
 struct WinResourceEntry
@@ -31,6 +33,7 @@ public:
   size_t mCount;
   WinResourceTable* mNext = nullptr;
 };
+#endif
 
 // The bytes of a found resource; they live as long as the module that holds them.
 struct WinResourceData

@@ -1,3 +1,4 @@
+#include "tests/editor/ModuleResourceRows.h"
 #include "tests/editor/ResourceTestModule.h"
 
 #include "platform/iplug/igraphics/APIBitmap.h"
@@ -17,17 +18,6 @@ using namespace iplug::igraphics;
 
 namespace
 {
-struct ResourceRow
-{
-  const char* name;
-  const char* type;
-};
-
-const ResourceRow kModuleResources[] = {
-    {"BG@2X.PNG", "PNG"},   {"BKNOB@2X.PNG", "PNG"}, {"SKNOB@2X.PNG", "PNG"},       {"BY@2X.PNG", "PNG"},
-    {"OVER@2X.PNG", "PNG"}, {"DRV@2X.PNG", "PNG"},   {"ROBOTO-REGULAR.TTF", "TTF"},
-};
-
 bool FindInModule(HINSTANCE module, const char* name, const char* type)
 {
   const unsigned char* data = nullptr;
@@ -85,13 +75,8 @@ TEST(ModuleResources, ResourcesOfTheSameNameInTheProgramDoNotHideTheModules)
 TEST(ModuleResources, NamesAndTypesMatchWithoutCaseButNotAcrossTypes)
 {
   const HINSTANCE module = TestModuleHandle();
-  EXPECT_TRUE(FindInModule(module, "bg@2x.png", "png"));
-  EXPECT_TRUE(FindInModule(module, "Roboto-Regular.ttf", "TTF"));
-  EXPECT_FALSE(FindInModule(module, "BG@2X.PNG", "TTF"));
-  EXPECT_FALSE(FindInModule(module, "ROBOTO-REGULAR.TTF", "PNG"));
-  EXPECT_FALSE(FindInModule(module, "BG.PNG", "PNG")) << "only the double-resolution images are held";
-  EXPECT_FALSE(FindInModule(module, "BG@2X.PN", "PNG"));
-  EXPECT_FALSE(FindInModule(module, "BG@2X.PNGX", "PNG"));
+  for (const SpelledLookupRow& row : kSpelledLookups)
+    EXPECT_EQ(FindInModule(module, row.name, row.type), row.found) << row.name << " " << row.type;
 }
 
 TEST(ModuleResources, FontIsATrueTypeFontWithTheGlyphsTheEditorShows)

@@ -21,7 +21,11 @@ struct AcceptingCollection : AAX_ICollection,
   AAX_Result AddEffectName(const char*) override { return AAX_SUCCESS; }
   AAX_Result AddEffectCategory(uint32_t) override { return AAX_SUCCESS; }
   AAX_IComponentDescriptor* NewComponentDescriptor() override { return this; }
-  AAX_Result AddComponent(AAX_IComponentDescriptor*) override { return AAX_SUCCESS; }
+  AAX_Result AddComponent(AAX_IComponentDescriptor*) override
+  {
+    ++mComponents;
+    return AAX_SUCCESS;
+  }
   AAX_Result AddCreateCallback(AAX_CProcPtr procedure, AAX_CProcPtrID id) override
   {
     if (id == kAAX_ProcPtrID_Create_EffectParameters || id == kAAX_ProcPtrID_Create_EffectGUI)
@@ -44,4 +48,5 @@ struct AcceptingCollection : AAX_ICollection,
   // By procedure identifier, kAAX_ProcPtrID_Create_EffectParameters and kAAX_ProcPtrID_Create_EffectGUI.
   AAX_CProcPtr mCreateCallbacks[2] = {};
   int mRegistered = 0;
+  int mComponents = 0;
 };

@@ -174,7 +174,9 @@ const std::vector<std::string> kAllCalls = {
     "AddComponent IEF1 IEA1",
     "AddComponent IEF2 IEA2",
     "AddCreateCallback 0",
+#if !defined(NO_IGRAPHICS) // without the graphics layer the description registers no editor
     "AddCreateCallback 1",
+#endif
     kRegisterEffect,
     "SetMakerName Tarn Hollow",
     "SetPackageVersionNumber 00020000",
@@ -206,7 +208,11 @@ TEST_F(DescribePluginTest, AllStepsSucceeding)
 
   const RecordingDescriptor& descriptor = *mCollection.mDescriptor;
   EXPECT_EQ(descriptor.mCreateCallbacks.at(0), &iplug::CreateEffectCallback);
+#if defined(NO_IGRAPHICS)
+  EXPECT_EQ(descriptor.mCreateCallbacks.size(), 1u);
+#else
   EXPECT_EQ(descriptor.mCreateCallbacks.at(1), &iplug::CreateGuiCallback);
+#endif
 
   // One row per component: stem formats and identifiers.
   struct Expected
@@ -291,7 +297,9 @@ const FailureCase kFailureCases[] = {
      {kComponentReport, kComponentReport, kRegisterReport},
      {kRegisterEffect}},
     {"EffectCreateCallback", {{"AddCreateCallback 0", -20010}}, -20010, {kRegisterReport}, {kRegisterEffect}},
+#if !defined(NO_IGRAPHICS)
     {"GuiCreateCallback", {{"AddCreateCallback 1", -20010}}, -20010, {kRegisterReport}, {kRegisterEffect}},
+#endif
     {"RegisterEffect", {{kRegisterEffect, -20001}}, -20001, {kRegisterReport}, {}},
     // A failing call inside the component description escapes as an exception: nothing follows it.
     {"FirstComponent", {{"AddComponent IEF1 IEA1", -20008}}, -20008, {}, kAfterFirstComponent},

@@ -1,0 +1,157 @@
+#!/usr/bin/env bash
+# The Windows build: installs Debian's MinGW-w64 cross compiler and Wine, cross-builds Tulvo.dll,
+# tulvo-host.exe and the Windows suites, checks the module's exports, runs the suites under Wine and
+# compares the Windows host's output with the Linux host's (build/, built first when missing).
+# Extra arguments go to the Windows build's configure step.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+# The cross compiler, Wine and GoogleTest's sources, besides the Linux build's packages for its
+# font and the comparison.
+./scripts/setup-debian.sh
+./scripts/setup-debian.sh g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
+# Wine as it runs here: with the libraries it recommends.
+./scripts/setup-debian.sh --with-recommends wine64
+
+build=${TULVO_WINDOWS_BUILD_DIR:-build-win}
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release "$@"
+cmake --build "$build"
+
+# Wine without a display, its prefix in the build folder, the Mono and Gecko installers skipped. The
+# server and the prefix are set up once with their output away from the tests' pipes, which Wine's
+# helper processes would otherwise hold open.
+export WINEPREFIX="$root/$build/wine-prefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+cached() { grep -m1 "^$1:" "$build/CMakeCache.txt" | cut -d= -f2-; }
+wine64=$(cached TULVO_WINE64)
+wineserver=$(cached TULVO_WINESERVER)
+mkdir -p "$WINEPREFIX"
+stop_wine() {
+  "$wineserver" -k >/dev/null 2>&1 || true
+  "$wineserver" -w >/dev/null 2>&1 || true
+}
+stop_wine # a server left by an interrupted run
+trap stop_wine EXIT
+"$wineserver" -p >/dev/null 2>&1 </dev/null
+"$wine64" wineboot -i >/dev/null 2>&1 </dev/null
+
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+
+# The Windows host against the Linux host: the same description, the same state files and, for each
+# case, renders of the same input compared sample by sample. The input is the Linux host's render of
+# its built-in signal, also relabelled as 44.1 and 96 kHz.
+linux=${TULVO_BUILD_DIR:-build}
+if [ ! -f "$linux/build.ninja" ]; then
+  cmake -S . -B "$linux" -G Ninja -DCMAKE_BUILD_TYPE=Release
+fi
+cmake --build "$linux" --target tulvo-host Tulvo
+work=$build/compare
+rm -rf "$work"
+mkdir -p "$work"
+linux_host() { "$linux/host/tulvo-host" "$@"; }
+windows_host() { "$wine64" "$build/bin/tulvo-host.exe" "$@"; }
+failed=0
+
+linux_host describe >"$work/describe-linux.txt"
+windows_host describe >"$work/describe-windows.txt"
+if cmp -s "$work/describe-linux.txt" "$work/describe-windows.txt"; then
+  echo "describe: identical"
+else
+  echo "describe: DIFFERS"
+  diff "$work/describe-linux.txt" "$work/describe-windows.txt" || true
+  failed=1
+fi
+
+le32() {
+  local v=$1 i
+  for i in 0 8 16 24; do printf "\\$(printf %03o $(((v >> i) & 255)))"; done
+}
+# A copy of the stereo float WAV $1 at the sample rate $3, as $2.
+relabel() {
+  cp "$1" "$2"
+  { le32 "$3"; le32 $(($3 * 8)); } | dd of="$2" bs=1 seek=24 conv=notrunc status=none
+}
+linux_host render --out "$work/in48.wav" >/dev/null
+relabel "$work/in48.wav" "$work/in44.wav" 44100
+relabel "$work/in48.wav" "$work/in96.wav" 96000
+linux_host render --in "$work/in48.wav" --out "$work/state-render.wav" --set "Low Gain=8" --set "High Gain=2" \
+  --set "Presence Frequency=3" --set "Presence Gain=4" --set Drive=9.5 --set Oversample=1 \
+  --state-out "$work/state.bin" >/dev/null
+
+# compare_render NAME INPUT [render options...]
+compare_render() {
+  local name=$1 input=$2
+  shift 2
+  linux_host render --in "$work/$input" --out "$work/$name-linux.wav" --state-out "$work/$name-linux.state" "$@" \
+    >/dev/null
+  windows_host render --in "$work/$input" --out "$work/$name-windows.wav" --state-out "$work/$name-windows.state" \
+    "$@" >/dev/null
+  local result status=0
+  result=$("$wine64" "$build/bin/tulvo-wav-compare.exe" "$work/$name-linux.wav" "$work/$name-windows.wav") ||
+    status=$?
+  if ! cmp -s "$work/$name-linux.state" "$work/$name-windows.state"; then
+    result="$result; state files DIFFER"
+    status=1
+  fi
+  printf '%-28s %s\n' "$name:" "$result"
+  ((status == 0)) || failed=1
+}
+compare_render 44.1kHz in44.wav
+compare_render 48kHz in48.wav
+compare_render 96kHz in96.wav
+compare_render 44.1kHz-oversampled in44.wav --set Oversample=1
+compare_render 48kHz-oversampled in48.wav --set Oversample=1
+compare_render 96kHz-oversampled in96.wav --set Oversample=1
+compare_render drive-lowest in48.wav --set Drive=-24
+compare_render drive-highest in48.wav --set Drive=24
+compare_render drive-highest-oversampled in44.wav --set Drive=24 --set Oversample=1
+compare_render drive-highest-96kHz in96.wav --set Drive=24 --set Oversample=1
+compare_render every-gain-highest in48.wav --set "Low Gain=10" --set "High Gain=10" \
+  --set "Presence Frequency=4" --set "Presence Gain=4"
+compare_render automation in48.wav --block 300 --at 12000:Drive=18 --at 30000:Oversample=1 \
+  --at 48000:"Low Gain=0" --at 72000:Bypass=1 --at 90000:Bypass=0 --at 110000:Drive=-12
+compare_render restored-state in48.wav --state-in "$work/state.bin"
+compare_render restored-state-96kHz in96.wav --state-in "$work/state.bin"
+compare_render master-bypass in48.wav --master-bypass --set Drive=12
+
+# Bad input: both hosts exit with 2 and write nothing, not even a temporary beside the output.
+mkdir -p "$work/bad"
+printf 'not audio' >"$work/bad/text.wav"
+cp "$work/in48.wav" "$work/bad/kept.wav"
+# bad_input NAME COMMAND [arguments...]; OUT stands for the output path.
+bad_input() {
+  local name=$1 host status
+  shift
+  for host in linux_host windows_host; do
+    status=0
+    "$host" "${@//OUT/$work/bad/out.wav}" >/dev/null 2>&1 || status=$?
+    local left
+    left=$(cd "$work/bad" && ls | grep -v -x -e text.wav -e kept.wav || true)
+    if ((status != 2)) || [ -n "$left" ] || ! cmp -s "$work/in48.wav" "$work/bad/kept.wav"; then
+      echo "bad input $name, $host: exit code $status, left ${left:-nothing}"
+      failed=1
+    fi
+    rm -f "$work/bad/out.wav"
+  done
+}
+bad_input unknown-command frobnicate
+bad_input no-out render
+bad_input unknown-option render --out OUT --loud
+bad_input unknown-parameter render --out OUT --set Nope=1
+bad_input bad-value render --out OUT --set Drive=loud
+bad_input bad-block render --out OUT --block 0
+bad_input bad-automation render --out OUT --at x:Drive=1
+bad_input missing-input render --in "$work/bad/none.wav" --out OUT
+bad_input not-audio render --in "$work/bad/text.wav" --out OUT
+bad_input missing-state render --state-in "$work/bad/none.state" --out OUT
+bad_input folder-out render --out "$work/bad"
+bad_input same-files render --out OUT --state-out OUT
+bad_input input-as-state-out render --in "$work/bad/kept.wav" --out OUT --state-out "$work/bad/kept.wav"
+echo "bad input: exit code 2 and nothing written, from both hosts"
+
+if ((failed)); then
+  echo "The Windows build differs from the Linux build." >&2
+  exit 1
+fi
+echo "The Windows build agrees with the Linux build."
