@@ -33,6 +33,10 @@ constexpr double kMaxBiquadCornerFraction = 0.49;
 
 constexpr double kDenormalOffset = 1e-15;
 
+// Frames whose up-sampling sums are computed ahead at once.
+constexpr int32_t kLookAheadFrames = 64;
+static_assert(2 * kLookAheadFrames <= kHalfbandMaxLookAhead);
+
 // The settings are shared with the audio thread without a lock; their atomics must not hide one.
 static_assert(std::atomic<double>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free);
 
@@ -178,37 +182,91 @@ void ChannelProcessor::ProcessAudioBlock(ProcessingHost& host, const double* con
 void ChannelProcessor::ProcessFrames(const double* const* inputs, double* const* outputs,
                                      int32_t nFrames) noexcept
 {
+  for (int32_t start = 0; start < nFrames; start += kLookAheadFrames)
+  {
+    const double* chunkInputs[2] = {inputs[0] + start, inputs[1] + start};
+    double* chunkOutputs[2] = {outputs[0] + start, outputs[1] + start};
+    ProcessChunk(chunkInputs, chunkOutputs, std::min(kLookAheadFrames, nFrames - start));
+  }
+}
+
+// The up-sampling sums depend on no setting: while every frame runs exactly the two phases of
+// oversampling, they are computed ahead for the chunk, from the first frame that reads a factor of 2.
+// From the first phase that departs from that pattern on (a factor read as anything else), the
+// prepared calls up to there are made current and the filters run call by call.
+void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* outputs,
+                                    int32_t nFrames) noexcept
+{
   constexpr auto relaxed = std::memory_order_relaxed;
   const double* inL = inputs[0];
   const double* inR = inputs[1];
   double* outL = outputs[0];
   double* outR = outputs[1];
 
+  double xL[kLookAheadFrames], xR[kLookAheadFrames];
+  double o = mDenormalOffset;
   for (int32_t i = 0; i < nFrames; ++i)
   {
-    const double o = -mDenormalOffset;
+    o = -o;
+    xL[i] = inL[i] + o;
+    xR[i] = inR[i] + o;
+  }
+
+  double aheadL[2 * kLookAheadFrames], aheadR[2 * kLookAheadFrames];
+  bool lookedAhead = false; // once per chunk
+  int32_t aheadFrom = -1;   // first frame of the prepared calls, -1 while none are prepared
+  int32_t aheadUsed = 0;    // prepared calls consumed
+  const auto dropLookAhead = [&]() noexcept
+  {
+    mUpsampleFirL.Advance(aheadUsed);
+    mUpsampleFirR.Advance(aheadUsed);
+    aheadFrom = -1;
+  };
+
+  for (int32_t i = 0; i < nFrames; ++i)
+  {
+    o = -mDenormalOffset;
     mDenormalOffset = o;
-    const double xL = inL[i] + o;
-    const double xR = inR[i] + o;
 
     // The factor is read at the start of the sample and again after every phase.
     double sL = 0.0;
     double sR = 0.0;
     int32_t factor = mOversampleFactor.load(relaxed);
     const bool oversampled = factor > 0;
+    if (factor == 2 && !lookedAhead)
+    {
+      lookedAhead = true;
+      aheadFrom = i;
+      aheadUsed = 0;
+      mUpsampleFirL.LookAheadZeroStuffed(xL + i, nFrames - i, aheadL);
+      mUpsampleFirR.LookAheadZeroStuffed(xR + i, nFrames - i, aheadR);
+    }
     for (int32_t phase = 0; phase < factor; ++phase)
     {
       // Zero stuffing; the doubling restores the level it halves.
-      double uL, uR, dL, dR;
-      HalfbandFir::ProcessPair(mUpsampleFirL, mUpsampleFirR, phase == 0 ? xL : 0.0, phase == 0 ? xR : 0.0, uL,
-                               uR);
-      const double g = mDriveGain.load(relaxed);
-      HalfbandFir::ProcessPair(mDownsampleFirL, mDownsampleFirR, Saturate(2.0 * uL, g), Saturate(2.0 * uR, g),
-                               dL, dR);
-      if (phase == 0)
+      double uL, uR;
+      if (aheadFrom >= 0 && phase < 2 && aheadUsed == 2 * (i - aheadFrom) + phase) [[likely]]
       {
-        sL = dL;
-        sR = dR;
+        uL = aheadL[aheadUsed];
+        uR = aheadR[aheadUsed];
+        ++aheadUsed;
+      }
+      else
+      {
+        if (aheadFrom >= 0) dropLookAhead();
+        uL = mUpsampleFirL.Process(phase == 0 ? xL[i] : 0.0);
+        uR = mUpsampleFirR.Process(phase == 0 ? xR[i] : 0.0);
+      }
+      const double g = mDriveGain.load(relaxed);
+      const double wL = Saturate(2.0 * uL, g);
+      const double wR = Saturate(2.0 * uR, g);
+      // Only the first phase's output is kept; the others only enter the delay lines.
+      if (phase == 0)
+        HalfbandFir::ProcessPair(mDownsampleFirL, mDownsampleFirR, wL, wR, sL, sR);
+      else
+      {
+        mDownsampleFirL.Push(wL);
+        mDownsampleFirR.Push(wR);
       }
       factor = mOversampleFactor.load(relaxed);
     }
@@ -216,14 +274,14 @@ void ChannelProcessor::ProcessFrames(const double* const* inputs, double* const*
     if (!oversampled || factor == 0)
     {
       const double g = mDriveGain.load(relaxed);
-      sL = Saturate(xL, g);
-      sR = Saturate(xR, g);
+      sL = Saturate(xL[i], g);
+      sR = Saturate(xR[i], g);
     }
 
-    const double cL =
-        RunChain(static_cast<float>(sL), mLowBellL, mHighShelfL, mLowDipL, mHighPassL, mPresenceL, mLowpassL);
-    const double cR =
-        RunChain(static_cast<float>(sR), mLowBellR, mHighShelfR, mLowDipR, mHighPassR, mPresenceR, mLowpassR);
+    const double cL = RunChain(static_cast<float>(sL), mLowBellL, mHighShelfL, mLowDipL, mHighPassL,
+                               mPresenceL, mLowpassL);
+    const double cR = RunChain(static_cast<float>(sR), mLowBellR, mHighShelfR, mLowDipR, mHighPassR,
+                               mPresenceR, mLowpassR);
 
     mLevelCompensation.Update(mLowGainDb.load(relaxed), mHighGainDb.load(relaxed),
                               mPresenceGainDb.load(relaxed));
@@ -243,6 +301,7 @@ void ChannelProcessor::ProcessFrames(const double* const* inputs, double* const*
       outR[i] = inR[i] - o;
     }
   }
+  if (aheadFrom >= 0) dropLookAhead();
 }
 
 // A non-finite input sample (a host glitch) would otherwise stay in the recursive filters' state
