@@ -46,16 +46,6 @@ double CornerFraction(double hz, double sampleRateHz) noexcept
   return fraction < kMaxBiquadCornerFraction ? fraction : kMaxBiquadCornerFraction;
 }
 
-bool IsFinite(const Biquad& f) noexcept
-{
-  return std::isfinite(f.z1) && std::isfinite(f.z2);
-}
-
-bool IsFinite(const MatchedLowpass& f) noexcept
-{
-  return std::isfinite(f.x1) && std::isfinite(f.x2) && std::isfinite(f.y1) && std::isfinite(f.y2);
-}
-
 void LeaveOut(MatchedLowpass& f) noexcept
 {
   f.b0 = 1.0f;
@@ -65,16 +55,46 @@ void LeaveOut(MatchedLowpass& f) noexcept
   f.a2 = 0.0f;
 }
 
-// One channel's equaliser chain; the stages run in another order than they are stored and designed.
-inline double RunChain(float s, Biquad& lowBell, Biquad& highShelf, Biquad& lowDip, Biquad& highPass,
-                       Biquad& presence, MatchedLowpass& lowpass) noexcept
+// One channel's equaliser chain, copied out of the processor for a chunk so that its state can stay
+// in registers. The stages run in another order than they are stored and designed.
+struct Chain
 {
-  s = lowBell.Process(s);
-  s = highShelf.Process(s);
-  s = lowDip.Process(s);
-  s = highPass.Process(s);
-  s = presence.Process(s);
-  return lowpass.Process(s);
+  Biquad lowBell, highShelf, lowDip, highPass, presence;
+  MatchedLowpass lowpass;
+
+  double Process(float s) noexcept
+  {
+    s = lowBell.Process(s);
+    s = highShelf.Process(s);
+    s = lowDip.Process(s);
+    s = highPass.Process(s);
+    s = presence.Process(s);
+    const double c = lowpass.Process(s);
+    // A non-finite sample (a host glitch) leaves non-finite state in every stage it reaches, which
+    // would spoil every later output. Cleared at once, the chain gives finite output again from the
+    // next finite input on. Finite input never reaches this: a stable chain cannot leave finite
+    // values, and its output is non-finite whenever a stage's input or state is.
+    if (!std::isfinite(c)) [[unlikely]]
+    {
+      for (Biquad* b : {&lowBell, &highShelf, &lowDip, &highPass, &presence})
+      {
+        b->z1 = 0.0;
+        b->z2 = 0.0;
+      }
+      lowpass.Reset();
+    }
+    return c;
+  }
+};
+void StoreChain(const Chain& c, Biquad& lowBell, Biquad& highShelf, Biquad& lowDip, Biquad& highPass,
+                Biquad& presence, MatchedLowpass& lowpass) noexcept
+{
+  lowBell = c.lowBell;
+  highShelf = c.highShelf;
+  lowDip = c.lowDip;
+  highPass = c.highPass;
+  presence = c.presence;
+  lowpass = c.lowpass;
 }
 } // namespace
 
@@ -173,7 +193,6 @@ void ChannelProcessor::ProcessAudioBlock(ProcessingHost& host, const double* con
   }
 
   ProcessFrames(inputs, outputs, nFrames);
-  ClearNonFiniteFilterState();
 
   const int32_t latency = mOversampleLatency.load(relaxed) * mActive.load(relaxed);
   if (latency != host.ReportedLatency()) host.ReportLatency(latency);
@@ -203,8 +222,17 @@ void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* 
   double* outL = outputs[0];
   double* outR = outputs[1];
 
+  // Per frame: the input plus offset, the drive stage's output and the level and bypass settings as
+  // read in that frame.
   double xL[kLookAheadFrames], xR[kLookAheadFrames];
-  double o = mDenormalOffset;
+  double sDriveL[kLookAheadFrames], sDriveR[kLookAheadFrames];
+  struct Levels
+  {
+    double low, high, presence;
+  } levels[kLookAheadFrames];
+  bool active[kLookAheadFrames];
+  const double offsetBefore = mDenormalOffset;
+  double o = offsetBefore;
   for (int32_t i = 0; i < nFrames; ++i)
   {
     o = -o;
@@ -223,14 +251,30 @@ void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* 
     aheadFrom = -1;
   };
 
+  // The down-sampler's kept outputs depend on no setting either: their sums are computed side by
+  // side for all frames of the chunk at once, and before the windows move (a Push that slides them).
+  int32_t pendingFrame[kLookAheadFrames];
+  const double* pendingWindows[2 * kLookAheadFrames] = {};
+  double pendingOffsets[2 * kLookAheadFrames];
+  int32_t pending = 0;
+  const auto computeDownsampled = [&]() noexcept
+  {
+    double sums[2 * kLookAheadFrames];
+    HalfbandFir::Sums(pendingWindows, 2 * pending, sums);
+    for (int32_t j = 0; j < pending; ++j)
+    {
+      sDriveL[pendingFrame[j]] = sums[2 * j] - pendingOffsets[2 * j];
+      sDriveR[pendingFrame[j]] = sums[2 * j + 1] - pendingOffsets[2 * j + 1];
+    }
+    pending = 0;
+  };
+
   for (int32_t i = 0; i < nFrames; ++i)
   {
     o = -mDenormalOffset;
     mDenormalOffset = o;
 
     // The factor is read at the start of the sample and again after every phase.
-    double sL = 0.0;
-    double sR = 0.0;
     int32_t factor = mOversampleFactor.load(relaxed);
     const bool oversampled = factor > 0;
     if (factor == 2 && !lookedAhead)
@@ -260,36 +304,52 @@ void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* 
       const double g = mDriveGain.load(relaxed);
       const double wL = Saturate(2.0 * uL, g);
       const double wR = Saturate(2.0 * uR, g);
+      if (mDownsampleFirL.Full() || mDownsampleFirR.Full()) [[unlikely]]
+        computeDownsampled();
+      mDownsampleFirL.Push(wL);
+      mDownsampleFirR.Push(wR);
       // Only the first phase's output is kept; the others only enter the delay lines.
       if (phase == 0)
-        HalfbandFir::ProcessPair(mDownsampleFirL, mDownsampleFirR, wL, wR, sL, sR);
-      else
       {
-        mDownsampleFirL.Push(wL);
-        mDownsampleFirR.Push(wR);
+        pendingFrame[pending] = i;
+        pendingWindows[2 * pending] = &mDownsampleFirL.delayLine[mDownsampleFirL.newest];
+        pendingWindows[2 * pending + 1] = &mDownsampleFirR.delayLine[mDownsampleFirR.newest];
+        pendingOffsets[2 * pending] = mDownsampleFirL.offset;
+        pendingOffsets[2 * pending + 1] = mDownsampleFirR.offset;
+        ++pending;
       }
       factor = mOversampleFactor.load(relaxed);
     }
     // Off, or switched off during this sample: the saturator at the host's rate.
     if (!oversampled || factor == 0)
     {
+      if (oversampled) --pending; // this frame's down-sampled output is not used
       const double g = mDriveGain.load(relaxed);
-      sL = Saturate(xL[i], g);
-      sR = Saturate(xR[i], g);
+      sDriveL[i] = Saturate(xL[i], g);
+      sDriveR[i] = Saturate(xR[i], g);
     }
-
-    const double cL = RunChain(static_cast<float>(sL), mLowBellL, mHighShelfL, mLowDipL, mHighPassL,
-                               mPresenceL, mLowpassL);
-    const double cR = RunChain(static_cast<float>(sR), mLowBellR, mHighShelfR, mLowDipR, mHighPassR,
-                               mPresenceR, mLowpassR);
 
     mLevelCompensation.Update(mLowGainDb.load(relaxed), mHighGainDb.load(relaxed),
                               mPresenceGainDb.load(relaxed));
-    const LevelCompensation& lc = mLevelCompensation;
+    levels[i] = {mLevelCompensation.low, mLevelCompensation.high, mLevelCompensation.presence};
+    active[i] = mActive.load(relaxed) != 0;
+  }
+  if (aheadFrom >= 0) dropLookAhead();
+  computeDownsampled();
+
+  // The equaliser chains read no setting: they run over the chunk after the drive stage.
+  Chain chainL{mLowBellL, mHighShelfL, mLowDipL, mHighPassL, mPresenceL, mLowpassL};
+  Chain chainR{mLowBellR, mHighShelfR, mLowDipR, mHighPassR, mPresenceR, mLowpassR};
+  o = offsetBefore;
+  for (int32_t i = 0; i < nFrames; ++i)
+  {
+    o = -o;
+    const double cL = chainL.Process(static_cast<float>(sDriveL[i]));
+    const double cR = chainR.Process(static_cast<float>(sDriveR[i]));
+    const Levels& lc = levels[i];
     const double yL = ((cL * lc.low) * lc.high) * lc.presence;
     const double yR = ((cR * lc.low) * lc.high) * lc.presence;
-
-    if (mActive.load(relaxed) != 0)
+    if (active[i])
     {
       outL[i] = yL - o;
       outR[i] = yR - o;
@@ -301,21 +361,6 @@ void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* 
       outR[i] = inR[i] - o;
     }
   }
-  if (aheadFrom >= 0) dropLookAhead();
-}
-
-// A non-finite input sample (a host glitch) would otherwise stay in the recursive filters' state
-// until the next reset. Finite input never reaches this.
-void ChannelProcessor::ClearNonFiniteFilterState() noexcept
-{
-  for (Biquad* f : {&mHighPassL, &mHighPassR, &mLowBellL, &mLowBellR, &mLowDipL, &mLowDipR, &mHighShelfL,
-                    &mHighShelfR, &mPresenceL, &mPresenceR})
-    if (!IsFinite(*f)) [[unlikely]]
-    {
-      f->z1 = 0.0;
-      f->z2 = 0.0;
-    }
-  for (MatchedLowpass* f : {&mLowpassL, &mLowpassR})
-    if (!IsFinite(*f)) [[unlikely]]
-      f->Reset();
+  StoreChain(chainL, mLowBellL, mHighShelfL, mLowDipL, mHighPassL, mPresenceL, mLowpassL);
+  StoreChain(chainR, mLowBellR, mHighShelfR, mLowDipR, mHighPassR, mPresenceR, mLowpassR);
 }

@@ -76,7 +76,6 @@ private:
   void SetUpBlock(double sampleRateHz) noexcept;
   void ProcessFrames(const double* const* inputs, double* const* outputs, int32_t nFrames) noexcept;
   void ProcessChunk(const double* const* inputs, double* const* outputs, int32_t nFrames) noexcept;
-  void ClearNonFiniteFilterState() noexcept;
 
   // Level-compensation factors of the gains last read (per frame).
   LevelCompensation mLevelCompensation;

@@ -44,6 +44,25 @@ void EightSums(const double* d, double* out) noexcept
 }
 } // namespace
 
+void HalfbandFir::Sums(const double* const* windows, int32_t count, double* sums) noexcept
+{
+  int32_t j = 0;
+  for (; j + kSideBySide <= count; j += kSideBySide)
+  {
+    const double* const* d = windows + j;
+    double acc[kSideBySide];
+    for (int n = 0; n < kSideBySide; ++n)
+      acc[n] = (d[n][0] + d[n][-128]) * kHalfbandCoefficients[0];
+    for (int k = 1; k < 64; ++k)
+      for (int n = 0; n < kSideBySide; ++n)
+        acc[n] = acc[n] + (d[n][-k] + d[n][k - 128]) * kHalfbandCoefficients[k];
+    for (int n = 0; n < kSideBySide; ++n)
+      sums[j + n] = acc[n] + d[n][-64] * kHalfbandCoefficients[64];
+  }
+  for (; j < count; ++j)
+    sums[j] = Sum(windows[j]);
+}
+
 void HalfbandFir::Reset() noexcept
 {
   for (double& v : delayLine)

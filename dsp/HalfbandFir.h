@@ -83,6 +83,12 @@ struct HalfbandFir
   // current; any other call drops them. frames is at most kHalfbandMaxLookAhead / 2.
   void LookAheadZeroStuffed(const double* inputs, int32_t frames, double* outputs) noexcept;
 
+  // Sums(windows, count, sums): sums[j] = the output sum, before the offset is taken off, of the
+  // window whose newest value is *windows[j], eight computed side by side. A window stays valid
+  // while its slot is in the line: until the first Push that finds Full() true.
+  static void Sums(const double* const* windows, int32_t count, double* sums) noexcept;
+  bool Full() const noexcept { return newest == kHalfbandLineLength - 1; }
+
   // Makes the first `calls` prepared calls of LookAheadZeroStuffed current, as if they had been made.
   void Advance(int32_t calls) noexcept
   {
