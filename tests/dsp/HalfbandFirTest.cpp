@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "tests/dsp/ParamName.h"
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -49,6 +54,11 @@ struct GainRow
   double tolerance;
 };
 
+void PrintTo(const GainRow& r, std::ostream* os)
+{
+  *os << "f " << r.f << ", expected " << r.expected << " +- " << r.tolerance;
+}
+
 class HalfbandGain : public testing::TestWithParam<GainRow>
 {
 };
@@ -58,13 +68,13 @@ TEST_P(HalfbandGain, AtNamedFrequency)
   EXPECT_NEAR(ZeroPhaseGain(GetParam().f), GetParam().expected, GetParam().tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frequencies, HalfbandGain,
-                         testing::Values(GainRow{0.0, 0.999994, 1e-12}, GainRow{0.25, 0.5, 1e-15},
-                                         GainRow{0.5, 0.000006, 1e-12},
-                                         GainRow{0.2335, std::pow(10.0, -0.1 / 20), 2e-4},
-                                         GainRow{0.2457, std::pow(10.0, -3.0 / 20), 2e-3},
-                                         GainRow{0.1, 1.0, 1.6e-5}, GainRow{0.3, 0.0, 8.5e-6},
-                                         GainRow{0.28, 0.0, 1.55e-5}));
+INSTANTIATE_TEST_SUITE_P(
+    Frequencies, HalfbandGain,
+    testing::Values(GainRow{0.0, 0.999994, 1e-12}, GainRow{0.25, 0.5, 1e-15}, GainRow{0.5, 0.000006, 1e-12},
+                    GainRow{0.2335, std::pow(10.0, -0.1 / 20), 2e-4},
+                    GainRow{0.2457, std::pow(10.0, -3.0 / 20), 2e-3}, GainRow{0.1, 1.0, 1.6e-5},
+                    GainRow{0.3, 0.0, 8.5e-6}, GainRow{0.28, 0.0, 1.55e-5}),
+    [](const testing::TestParamInfo<GainRow>& info) { return NameOf(info.param.f, "F"); });
 
 TEST(HalfbandFir, ZeroInputCarriesOnlyTheOffset)
 {
@@ -157,3 +167,82 @@ TEST(HalfbandFir, NonFiniteInputSpoilsExactly129Outputs)
   }
 }
 } // namespace
+
+// The filter written out plainly: a delay line shifted by one place per call, newest first.
+struct ShiftingFir
+{
+  double offset = 1e-15;
+  double line[kHalfbandTaps] = {};
+
+  double Process(double input)
+  {
+    offset = -offset;
+    for (int i = kHalfbandTaps - 1; i > 0; --i)
+      line[i] = line[i - 1];
+    line[0] = input + offset;
+    double acc = (line[0] + line[128]) * kHalfbandCoefficients[0];
+    for (int k = 1; k < 64; ++k)
+      acc = acc + (line[k] + line[128 - k]) * kHalfbandCoefficients[k];
+    return (acc + line[64] * kHalfbandCoefficients[64]) - offset;
+  }
+};
+
+bool SameBits(double a, double b)
+{
+  return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// Every road through the filter gives the plain filter's bits, across many slides of the window:
+// single calls, looked-ahead zero-stuffed calls made current in part, and sums of kept windows.
+TEST(HalfbandFir, EveryRoadMatchesTheShiftingLineBitForBit)
+{
+  HalfbandFir fir = FreshFir();
+  ShiftingFir plain;
+  std::mt19937 gen(3);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  double ahead[2 * 64];
+  for (int round = 0; round < 60; ++round)
+  {
+    // A few single calls, some on silence so that exact zeros and their signs occur.
+    for (int n = 0; n < round % 5; ++n)
+    {
+      const double x = n % 2 ? 0.0 : dist(gen);
+      ASSERT_TRUE(SameBits(fir.Process(x), plain.Process(x))) << round;
+    }
+    const int frames = 1 + round % 64;
+    double inputs[64];
+    for (int i = 0; i < frames; ++i)
+      inputs[i] = round % 3 == 0 ? 1e-15 : dist(gen);
+    fir.LookAheadZeroStuffed(inputs, frames, ahead);
+    const int used = round % 4 == 0 ? 2 * frames : (round * 7) % (2 * frames + 1);
+    for (int m = 0; m < used; ++m)
+      ASSERT_TRUE(SameBits(ahead[m], plain.Process(m % 2 ? 0.0 : inputs[m / 2]))) << round << " call " << m;
+    fir.Advance(used);
+    EXPECT_EQ(fir.offset, plain.offset);
+    // A kept window: its sum minus that call's offset is the call's output.
+    const double x = dist(gen);
+    const double expected = plain.Process(x);
+    fir.Push(x);
+    const double* window[1] = {&fir.delayLine[fir.newest]};
+    double sum;
+    HalfbandFir::Sums(window, 1, &sum);
+    ASSERT_TRUE(SameBits(sum - fir.offset, expected)) << round;
+  }
+  // Windows summed side by side (eight at a time, then one by one).
+  const double* windows[12];
+  double expected[12], offsets[12];
+  int count = 0;
+  while (count < 12 && !fir.Full())
+  {
+    const double x = dist(gen);
+    expected[count] = plain.Process(x);
+    fir.Push(x);
+    windows[count] = &fir.delayLine[fir.newest];
+    offsets[count++] = fir.offset;
+  }
+  double sums[12];
+  HalfbandFir::Sums(windows, count, sums);
+  for (int j = 0; j < count; ++j)
+    EXPECT_TRUE(SameBits(sums[j] - offsets[j], expected[j])) << j;
+  EXPECT_GE(count, 9);
+}
