@@ -6,6 +6,10 @@
 
 #include "dsp/Saturator.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr double kHighPassHz = 1.0;
@@ -86,6 +90,134 @@ struct Chain
     return c;
   }
 };
+// The two chains side by side, left in lane 0 and right in lane 1 of each register: every lane runs
+// the same operations in the same order as Chain::Process (Biquad::Process and
+// MatchedLowpass::Process), so the output is bit-identical.
+#if defined(__SSE2__) || defined(_M_X64)
+class StereoChain
+{
+public:
+  StereoChain(Chain& l, Chain& r) noexcept : mL(l), mR(r)
+  {
+    const Biquad* left[5] = {&l.lowBell, &l.highShelf, &l.lowDip, &l.highPass, &l.presence};
+    const Biquad* right[5] = {&r.lowBell, &r.highShelf, &r.lowDip, &r.highPass, &r.presence};
+    for (int n = 0; n < 5; ++n)
+    {
+      mStages[n] = {_mm_set_pd(right[n]->a0, left[n]->a0), _mm_set_pd(right[n]->a1, left[n]->a1),
+                    _mm_set_pd(right[n]->a2, left[n]->a2), _mm_set_pd(right[n]->b1, left[n]->b1),
+                    _mm_set_pd(right[n]->b2, left[n]->b2), _mm_set_pd(right[n]->z1, left[n]->z1),
+                    _mm_set_pd(right[n]->z2, left[n]->z2)};
+    }
+    const MatchedLowpass& a = l.lowpass;
+    const MatchedLowpass& b = r.lowpass;
+    mB0 = _mm_set_ps(0.0f, 0.0f, b.b0, a.b0);
+    mB1 = _mm_set_ps(0.0f, 0.0f, b.b1, a.b1);
+    mB2 = _mm_set_ps(0.0f, 0.0f, b.b2, a.b2);
+    mA1 = _mm_set_ps(0.0f, 0.0f, b.a1, a.a1);
+    mA2 = _mm_set_ps(0.0f, 0.0f, b.a2, a.a2);
+    mX1 = _mm_set_ps(0.0f, 0.0f, b.x1, a.x1);
+    mX2 = _mm_set_ps(0.0f, 0.0f, b.x2, a.x2);
+    mY1 = _mm_set_ps(0.0f, 0.0f, b.y1, a.y1);
+    mY2 = _mm_set_ps(0.0f, 0.0f, b.y2, a.y2);
+  }
+
+  // The two chain outputs of the saturated samples sL and sR.
+  __m128d Process(double sL, double sR) noexcept
+  {
+    __m128 s = _mm_cvtpd_ps(_mm_set_pd(sR, sL));
+    for (Stage& b : mStages)
+    {
+      const __m128d x = _mm_cvtps_pd(s);
+      const __m128d out = _mm_add_pd(_mm_mul_pd(x, b.a0), b.z1);
+      b.z1 = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(x, b.a1), b.z2), _mm_mul_pd(out, b.b1));
+      b.z2 = _mm_sub_pd(_mm_mul_pd(x, b.a2), _mm_mul_pd(out, b.b2));
+      s = _mm_cvtpd_ps(out);
+    }
+    __m128 y = _mm_add_ps(_mm_mul_ps(s, mB0), _mm_mul_ps(mX1, mB1));
+    y = _mm_add_ps(y, _mm_mul_ps(mX2, mB2));
+    y = _mm_sub_ps(y, _mm_mul_ps(mY1, mA1));
+    y = _mm_sub_ps(y, _mm_mul_ps(mY2, mA2));
+    // The low-pass's flush: 0 < |y| <= 2^-126 becomes +0.
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), y);
+    const __m128 tiny = _mm_and_ps(_mm_cmple_ps(magnitude, _mm_set1_ps(0x1p-126f)),
+                                   _mm_cmpgt_ps(magnitude, _mm_setzero_ps()));
+    y = _mm_andnot_ps(tiny, y);
+    mX2 = mX1;
+    mX1 = s;
+    mY2 = mY1;
+    mY1 = y;
+    const __m128d c = _mm_cvtps_pd(y);
+    const __m128d difference = _mm_sub_pd(c, c); // NaN where c is not finite
+    if (_mm_movemask_pd(_mm_cmpunord_pd(difference, difference)) != 0) [[unlikely]]
+      ClearNonFinite(c);
+    return c;
+  }
+
+  // Writes the state back to the two chains.
+  ~StereoChain()
+  {
+    Biquad* left[5] = {&mL.lowBell, &mL.highShelf, &mL.lowDip, &mL.highPass, &mL.presence};
+    Biquad* right[5] = {&mR.lowBell, &mR.highShelf, &mR.lowDip, &mR.highPass, &mR.presence};
+    for (int n = 0; n < 5; ++n)
+    {
+      _mm_storel_pd(&left[n]->z1, mStages[n].z1);
+      _mm_storeh_pd(&right[n]->z1, mStages[n].z1);
+      _mm_storel_pd(&left[n]->z2, mStages[n].z2);
+      _mm_storeh_pd(&right[n]->z2, mStages[n].z2);
+    }
+    alignas(16) float lanes[4][4];
+    _mm_store_ps(lanes[0], mX1);
+    _mm_store_ps(lanes[1], mX2);
+    _mm_store_ps(lanes[2], mY1);
+    _mm_store_ps(lanes[3], mY2);
+    for (int c = 0; c < 2; ++c)
+    {
+      MatchedLowpass& f = c == 0 ? mL.lowpass : mR.lowpass;
+      f.x1 = lanes[0][c];
+      f.x2 = lanes[1][c];
+      f.y1 = lanes[2][c];
+      f.y2 = lanes[3][c];
+    }
+  }
+
+  StereoChain(const StereoChain&) = delete;
+  StereoChain& operator=(const StereoChain&) = delete;
+
+private:
+  struct Stage
+  {
+    __m128d a0, a1, a2, b1, b2, z1, z2;
+  };
+
+  // Clears the recursive state of each channel whose output c is not finite (see Chain::Process).
+  void ClearNonFinite(__m128d c) noexcept
+  {
+    alignas(16) double out[2];
+    _mm_store_pd(out, c);
+    const __m128d keepL = _mm_castsi128_pd(_mm_set_epi64x(0, -1));
+    const __m128d keepR = _mm_castsi128_pd(_mm_set_epi64x(-1, 0));
+    const __m128d keep = _mm_or_pd(std::isfinite(out[0]) ? keepL : _mm_setzero_pd(),
+                                   std::isfinite(out[1]) ? keepR : _mm_setzero_pd());
+    for (Stage& b : mStages)
+    {
+      b.z1 = _mm_and_pd(b.z1, keep);
+      b.z2 = _mm_and_pd(b.z2, keep);
+    }
+    const __m128 keepSingle =
+        _mm_castsi128_ps(_mm_set_epi32(0, 0, std::isfinite(out[1]) ? -1 : 0, std::isfinite(out[0]) ? -1 : 0));
+    mX1 = _mm_and_ps(mX1, keepSingle);
+    mX2 = _mm_and_ps(mX2, keepSingle);
+    mY1 = _mm_and_ps(mY1, keepSingle);
+    mY2 = _mm_and_ps(mY2, keepSingle);
+  }
+
+  Chain& mL;
+  Chain& mR;
+  Stage mStages[5]; // in the order the chain runs them
+  __m128 mB0, mB1, mB2, mA1, mA2, mX1, mX2, mY1, mY2;
+};
+#endif
+
 void StoreChain(const Chain& c, Biquad& lowBell, Biquad& highShelf, Biquad& lowDip, Biquad& highPass,
                 Biquad& presence, MatchedLowpass& lowpass) noexcept
 {
@@ -340,25 +472,37 @@ void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* 
   // The equaliser chains read no setting: they run over the chunk after the drive stage.
   Chain chainL{mLowBellL, mHighShelfL, mLowDipL, mHighPassL, mPresenceL, mLowpassL};
   Chain chainR{mLowBellR, mHighShelfR, mLowDipR, mHighPassR, mPresenceR, mLowpassR};
-  o = offsetBefore;
-  for (int32_t i = 0; i < nFrames; ++i)
   {
-    o = -o;
-    const double cL = chainL.Process(static_cast<float>(sDriveL[i]));
-    const double cR = chainR.Process(static_cast<float>(sDriveR[i]));
-    const Levels& lc = levels[i];
-    const double yL = ((cL * lc.low) * lc.high) * lc.presence;
-    const double yR = ((cR * lc.low) * lc.high) * lc.presence;
-    if (active[i])
+#if defined(__SSE2__) || defined(_M_X64)
+    StereoChain chains(chainL, chainR);
+#endif
+    o = offsetBefore;
+    for (int32_t i = 0; i < nFrames; ++i)
     {
-      outL[i] = yL - o;
-      outR[i] = yR - o;
-    }
-    else
-    {
-      // Bypassed during the block: the dry input minus the offset.
-      outL[i] = inL[i] - o;
-      outR[i] = inR[i] - o;
+      o = -o;
+#if defined(__SSE2__) || defined(_M_X64)
+      alignas(16) double c[2];
+      _mm_store_pd(c, chains.Process(sDriveL[i], sDriveR[i]));
+      const double cL = c[0];
+      const double cR = c[1];
+#else
+      const double cL = chainL.Process(static_cast<float>(sDriveL[i]));
+      const double cR = chainR.Process(static_cast<float>(sDriveR[i]));
+#endif
+      const Levels& lc = levels[i];
+      const double yL = ((cL * lc.low) * lc.high) * lc.presence;
+      const double yR = ((cR * lc.low) * lc.high) * lc.presence;
+      if (active[i])
+      {
+        outL[i] = yL - o;
+        outR[i] = yR - o;
+      }
+      else
+      {
+        // Bypassed during the block: the dry input minus the offset.
+        outL[i] = inL[i] - o;
+        outR[i] = inR[i] - o;
+      }
     }
   }
   StoreChain(chainL, mLowBellL, mHighShelfL, mLowDipL, mHighPassL, mPresenceL, mLowpassL);

@@ -10,36 +10,55 @@ namespace
 {
 constexpr int kSideBySide = 8; // sums computed together by LookAheadZeroStuffed
 
-// out[j] = the output sum of the window whose newest value is d[j], for j = 0..7: each lane runs the
-// one fixed order of additions; lanes are successive calls, so their windows overlap by one slot.
-void EightSums(const double* d, double* out) noexcept
+#if defined(__SSE2__) || defined(_M_X64)
+// Each coefficient twice, so that it enters a product of two lanes straight from memory.
+struct alignas(16) CoefficientPair
+{
+  double lanes[2];
+};
+constexpr std::array<CoefficientPair, 65> MakePairs()
+{
+  std::array<CoefficientPair, 65> pairs{};
+  for (int k = 0; k < 65; ++k)
+    pairs[k] = {{kHalfbandCoefficients[k], kHalfbandCoefficients[k]}};
+  return pairs;
+}
+constexpr std::array<CoefficientPair, 65> kPairs = MakePairs();
+#endif
+
+// For v = 0..3: out[v][j] = the output sum of the window whose newest value is d[v][j], j = 0, 1.
+// Each lane runs the one fixed order of additions; the eight sums only run side by side.
+void EightSums(const double* const d[4], double* const out[4]) noexcept
 {
 #if defined(__SSE2__) || defined(_M_X64)
   __m128d acc[4];
-  const __m128d c0 = _mm_set1_pd(kHalfbandCoefficients[0]);
   for (int v = 0; v < 4; ++v)
-    acc[v] = _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(d + 2 * v), _mm_loadu_pd(d + 2 * v - 128)), c0);
+    acc[v] =
+        _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(d[v]), _mm_loadu_pd(d[v] - 128)), _mm_load_pd(kPairs[0].lanes));
   for (int k = 1; k < 64; ++k)
   {
-    const __m128d c = _mm_set1_pd(kHalfbandCoefficients[k]);
+    const __m128d c = _mm_load_pd(kPairs[k].lanes);
     for (int v = 0; v < 4; ++v)
     {
-      const __m128d pair = _mm_add_pd(_mm_loadu_pd(d + 2 * v - k), _mm_loadu_pd(d + 2 * v + k - 128));
+      const __m128d pair = _mm_add_pd(_mm_loadu_pd(d[v] - k), _mm_loadu_pd(d[v] + k - 128));
       acc[v] = _mm_add_pd(acc[v], _mm_mul_pd(pair, c));
     }
   }
-  const __m128d centre = _mm_set1_pd(kHalfbandCoefficients[64]);
   for (int v = 0; v < 4; ++v)
-    _mm_storeu_pd(out + 2 * v, _mm_add_pd(acc[v], _mm_mul_pd(_mm_loadu_pd(d + 2 * v - 64), centre)));
+    _mm_storeu_pd(out[v],
+                  _mm_add_pd(acc[v], _mm_mul_pd(_mm_loadu_pd(d[v] - 64), _mm_load_pd(kPairs[64].lanes))));
 #else
-  double acc[kSideBySide];
-  for (int j = 0; j < kSideBySide; ++j)
-    acc[j] = (d[j] + d[j - 128]) * kHalfbandCoefficients[0];
+  double acc[4][2];
+  for (int v = 0; v < 4; ++v)
+    for (int j = 0; j < 2; ++j)
+      acc[v][j] = (d[v][j] + d[v][j - 128]) * kHalfbandCoefficients[0];
   for (int k = 1; k < 64; ++k)
-    for (int j = 0; j < kSideBySide; ++j)
-      acc[j] = acc[j] + (d[j - k] + d[j + k - 128]) * kHalfbandCoefficients[k];
-  for (int j = 0; j < kSideBySide; ++j)
-    out[j] = acc[j] + d[j - 64] * kHalfbandCoefficients[64];
+    for (int v = 0; v < 4; ++v)
+      for (int j = 0; j < 2; ++j)
+        acc[v][j] = acc[v][j] + (d[v][j - k] + d[v][j + k - 128]) * kHalfbandCoefficients[k];
+  for (int v = 0; v < 4; ++v)
+    for (int j = 0; j < 2; ++j)
+      out[v][j] = acc[v][j] + d[v][j - 64] * kHalfbandCoefficients[64];
 #endif
 }
 } // namespace
@@ -90,11 +109,15 @@ void HalfbandFir::LookAheadZeroStuffed(const double* inputs, int32_t frames, dou
   }
   for (int32_t m = calls; m < padded; ++m)
     next[m] = 0.0;
-  for (int32_t m = 0; m < padded; m += kSideBySide)
+  // Four pairs of successive calls at a time, a quarter of the calls apart.
+  double sums[kHalfbandMaxLookAhead + kSideBySide];
+  const int32_t quarter = padded / 4;
+  for (int32_t m = 0; m < quarter; m += 2)
   {
-    double sums[kSideBySide];
-    EightSums(next + m, sums);
-    for (int j = 0; j < kSideBySide && m + j < calls; ++j)
-      outputs[m + j] = sums[j] - ((m + j) % 2 == 0 ? -offset : offset);
+    const double* windows[4] = {next + m, next + m + quarter, next + m + 2 * quarter, next + m + 3 * quarter};
+    double* out[4] = {sums + m, sums + m + quarter, sums + m + 2 * quarter, sums + m + 3 * quarter};
+    EightSums(windows, out);
   }
+  for (int32_t m = 0; m < calls; ++m)
+    outputs[m] = sums[m] - (m % 2 == 0 ? -offset : offset);
 }
