@@ -392,7 +392,14 @@ void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* 
   const auto computeDownsampled = [&]() noexcept
   {
     double sums[2 * kLookAheadFrames];
-    HalfbandFir::Sums(pendingWindows, 2 * pending, sums);
+    if (pending == 0) return;
+    // The windows of each filter lie in one run of its slots, oldest first.
+    const double* const* w = pendingWindows;
+    const int32_t last = 2 * (pending - 1);
+    const bool finite = mDownsampleFirL.offset != 0.0 && mDownsampleFirR.offset != 0.0 &&
+                        HalfbandFir::AllFinite(w[0] - (kHalfbandTaps - 1), w[last] + 1) &&
+                        HalfbandFir::AllFinite(w[1] - (kHalfbandTaps - 1), w[last + 1] + 1);
+    HalfbandFir::Sums(pendingWindows, 2 * pending, sums, finite);
     for (int32_t j = 0; j < pending; ++j)
     {
       sDriveL[pendingFrame[j]] = sums[2 * j] - pendingOffsets[2 * j];

@@ -78,15 +78,20 @@ struct HalfbandFir
 
   // Prepares the next 2 * frames calls of a zero-stuffed interpolation, Process(inputs[0]),
   // Process(0), Process(inputs[1]), Process(0), ..., and writes what they would return to
-  // outputs[0 .. 2 * frames - 1], computing eight sums side by side. The filter's state does not
+  // outputs[0 .. 2 * frames - 1], computing eight sums side by side (without the zero taps where
+  // the windows are finite, as Sums). The filter's state does not
   // change (the prepared values lie past the window) until Advance makes the first calls of them
   // current; any other call drops them. frames is at most kHalfbandMaxLookAhead / 2.
   void LookAheadZeroStuffed(const double* inputs, int32_t frames, double* outputs) noexcept;
 
-  // Sums(windows, count, sums): sums[j] = the output sum, before the offset is taken off, of the
-  // window whose newest value is *windows[j], eight computed side by side. A window stays valid
-  // while its slot is in the line: until the first Push that finds Full() true.
-  static void Sums(const double* const* windows, int32_t count, double* sums) noexcept;
+  // Sums(windows, count, sums, windowsFinite): sums[j] = the output sum, before the offset is taken
+  // off, of the window whose newest value is *windows[j], eight computed side by side. A window stays
+  // valid while its slot is in the line: until the first Push that finds Full() true. With
+  // windowsFinite (every value of every window finite, checked by the caller, e.g. with AllFinite)
+  // the zero taps are left out: a sum may then differ from the full one only in the sign of a zero,
+  // which taking off the (non-zero) offset erases, so the outputs keep their bits.
+  static void Sums(const double* const* windows, int32_t count, double* sums, bool windowsFinite) noexcept;
+  static bool AllFinite(const double* first, const double* end) noexcept;
   bool Full() const noexcept { return newest == kHalfbandLineLength - 1; }
 
   // Makes the first `calls` prepared calls of LookAheadZeroStuffed current, as if they had been made.

@@ -735,7 +735,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GlitchRow{"InfDirect", std::numeric_limits<double>::infinity(), 0, 511, 1},
                     GlitchRow{"NanOversampled", std::numeric_limits<double>::quiet_NaN(), 2, 10, 1},
                     GlitchRow{"InfOversampledLate", -std::numeric_limits<double>::infinity(), 2, 500, 2}),
-    [](const testing::TestParamInfo<GlitchRow>& info) { return std::string(info.param.name); });
+    RowName<GlitchRow>);
 
 // Within the block: the equaliser state is cleared at the first non-finite sample, so the output
 // is finite again from the first frame whose chain input is finite: the next frame without
@@ -804,7 +804,7 @@ INSTANTIATE_TEST_SUITE_P(
                     RecoveryRow{"NanOversampled", std::numeric_limits<double>::quiet_NaN(), 2, 10, 139},
                     RecoveryRow{"InfOversampledAcrossChunks", -std::numeric_limits<double>::infinity(), 2,
                                 500, 629}),
-    [](const testing::TestParamInfo<RecoveryRow>& info) { return std::string(info.param.name); });
+    RowName<RecoveryRow>);
 
 // "Oversample" switched from another thread while a long block runs. The factor is read at the start
 // of each frame and after each phase, so the switch lands in some frame k, possibly between its
@@ -912,8 +912,7 @@ TEST_P(ProcessorOversampleSwitch, DuringTheBlock)
 
 INSTANTIATE_TEST_SUITE_P(Cases, ProcessorOversampleSwitch,
                          testing::Values(OversampleSwitchRow{"Off", 2, 0}, OversampleSwitchRow{"On", 0, 2}),
-                         [](const testing::TestParamInfo<OversampleSwitchRow>& info)
-                         { return std::string(info.param.name); });
+                         RowName<OversampleSwitchRow>);
 
 // Full-scale noise under the extreme settings at every sample rate stays finite and bounded.
 class ProcessorAtRate : public testing::TestWithParam<double>

@@ -187,62 +187,78 @@ struct ShiftingFir
   }
 };
 
-bool SameBits(double a, double b)
+// The same bits, or both NaN (the payload of a NaN is not part of the output's meaning).
+bool SameOutput(double a, double b)
 {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+  return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
 }
 
 // Every road through the filter gives the plain filter's bits, across many slides of the window:
-// single calls, looked-ahead zero-stuffed calls made current in part, and sums of kept windows.
+// single calls, looked-ahead zero-stuffed calls made current in part, and sums of kept windows, with
+// their zero taps left out where the windows are finite. Silence makes exact zeros (stored offsets
+// cancelling) and their signs; infinities and NaNs must come out where the plain filter has them.
 TEST(HalfbandFir, EveryRoadMatchesTheShiftingLineBitForBit)
 {
   HalfbandFir fir = FreshFir();
   ShiftingFir plain;
   std::mt19937 gen(3);
   std::uniform_real_distribution<double> dist(-1.0, 1.0);
-  double ahead[2 * 64];
-  for (int round = 0; round < 60; ++round)
+  const auto input = [&](int round, int n)
   {
-    // A few single calls, some on silence so that exact zeros and their signs occur.
+    if (round == 20 && n == 3) return std::numeric_limits<double>::infinity();
+    if (round == 41 && n == 1) return std::numeric_limits<double>::quiet_NaN();
+    return round % 3 == 0 ? (n % 2 ? 1e-15 : -1e-15) : dist(gen);
+  };
+  double ahead[2 * 64];
+  for (int round = 0; round < 90; ++round)
+  {
     for (int n = 0; n < round % 5; ++n)
     {
-      const double x = n % 2 ? 0.0 : dist(gen);
-      ASSERT_TRUE(SameBits(fir.Process(x), plain.Process(x))) << round;
+      const double x = n % 2 ? 0.0 : input(round, n);
+      ASSERT_TRUE(SameOutput(fir.Process(x), plain.Process(x))) << round;
     }
     const int frames = 1 + round % 64;
     double inputs[64];
     for (int i = 0; i < frames; ++i)
-      inputs[i] = round % 3 == 0 ? 1e-15 : dist(gen);
+      inputs[i] = input(round, i);
     fir.LookAheadZeroStuffed(inputs, frames, ahead);
     const int used = round % 4 == 0 ? 2 * frames : (round * 7) % (2 * frames + 1);
     for (int m = 0; m < used; ++m)
-      ASSERT_TRUE(SameBits(ahead[m], plain.Process(m % 2 ? 0.0 : inputs[m / 2]))) << round << " call " << m;
+      ASSERT_TRUE(SameOutput(ahead[m], plain.Process(m % 2 ? 0.0 : inputs[m / 2]))) << round << " call " << m;
     fir.Advance(used);
     EXPECT_EQ(fir.offset, plain.offset);
     // A kept window: its sum minus that call's offset is the call's output.
-    const double x = dist(gen);
+    const double x = input(round, 0);
     const double expected = plain.Process(x);
     fir.Push(x);
     const double* window[1] = {&fir.delayLine[fir.newest]};
     double sum;
-    HalfbandFir::Sums(window, 1, &sum);
-    ASSERT_TRUE(SameBits(sum - fir.offset, expected)) << round;
+    HalfbandFir::Sums(window, 1, &sum, false);
+    ASSERT_TRUE(SameOutput(sum - fir.offset, expected)) << round;
   }
-  // Windows summed side by side (eight at a time, then one by one).
-  const double* windows[12];
-  double expected[12], offsets[12];
-  int count = 0;
-  while (count < 12 && !fir.Full())
+  // Windows summed side by side (eight at a time, then one by one), with and without zero taps.
+  for (bool silence : {false, true})
   {
-    const double x = dist(gen);
-    expected[count] = plain.Process(x);
-    fir.Push(x);
-    windows[count] = &fir.delayLine[fir.newest];
-    offsets[count++] = fir.offset;
+    const double* windows[12];
+    double expected[12], offsets[12];
+    int count = 0;
+    while (count < 12 && !fir.Full())
+    {
+      const double x = silence ? (count % 2 ? 1e-15 : -1e-15) : dist(gen);
+      expected[count] = plain.Process(x);
+      fir.Push(x);
+      windows[count] = &fir.delayLine[fir.newest];
+      offsets[count++] = fir.offset;
+    }
+    ASSERT_GE(count, 9);
+    const bool finite = HalfbandFir::AllFinite(windows[0] - 128, windows[count - 1] + 1);
+    EXPECT_TRUE(finite);
+    for (bool skipZeroTaps : {false, finite})
+    {
+      double sums[12];
+      HalfbandFir::Sums(windows, count, sums, skipZeroTaps);
+      for (int j = 0; j < count; ++j)
+        EXPECT_TRUE(SameOutput(sums[j] - offsets[j], expected[j])) << j;
+    }
   }
-  double sums[12];
-  HalfbandFir::Sums(windows, count, sums);
-  for (int j = 0; j < count; ++j)
-    EXPECT_TRUE(SameBits(sums[j] - offsets[j], expected[j])) << j;
-  EXPECT_GE(count, 9);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 
@@ -23,4 +25,10 @@ inline std::string NameOf(double value, const std::string& prefix = "")
           (c == text || c[-1] == '-') && (*c == 'i' || *c == 'n') ? static_cast<char>(*c - 'a' + 'A') : *c;
   }
   return prefix + std::string(name, static_cast<size_t>(n));
+}
+
+// Name generator for rows that carry their own name.
+template <class Row> std::string RowName(const testing::TestParamInfo<Row>& info)
+{
+  return info.param.name;
 }
