@@ -197,10 +197,14 @@ void BM_Floor(benchmark::State& state, bool oversample, bool noise)
       }
     }
   std::vector<double> out(args.size());
+  // A drive factor the compiler cannot see, as the processing reads it: no constant folding of
+  // the division.
+  double drive = kDriveGain;
+  benchmark::DoNotOptimize(drive);
   for (auto _ : state)
   {
     for (size_t j = 0; j < args.size(); ++j)
-      out[j] = Saturate(args[j], kDriveGain);
+      out[j] = Saturate(args[j], drive);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }

@@ -341,10 +341,13 @@ void ChannelProcessor::ProcessFrames(const double* const* inputs, double* const*
   }
 }
 
-// The up-sampling sums depend on no setting: while every frame runs exactly the two phases of
-// oversampling, they are computed ahead for the chunk, from the first frame that reads a factor of 2.
-// From the first phase that departs from that pattern on (a factor read as anything else), the
-// prepared calls up to there are made current and the filters run call by call.
+// Two passes over a chunk of frames. The first reads every setting where and as often as the
+// per-sample processing does, and runs the drive stage; the second runs the equaliser chains and
+// writes the outputs. Only work that reads no setting moves: the up-sampling sums are computed
+// ahead, while every frame runs exactly the two phases of oversampling, from the first frame that
+// reads a factor of 2 (from the first phase that departs from that pattern, a factor read as
+// anything else, the prepared calls up to there are made current and the filters run call by call);
+// the kept down-sampling sums and the equaliser chains are computed after the reads.
 void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* outputs,
                                     int32_t nFrames) noexcept
 {
@@ -391,8 +394,8 @@ void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* 
   int32_t pending = 0;
   const auto computeDownsampled = [&]() noexcept
   {
-    double sums[2 * kLookAheadFrames];
     if (pending == 0) return;
+    double sums[2 * kLookAheadFrames];
     // The windows of each filter lie in one run of its slots, oldest first.
     const double* const* w = pendingWindows;
     const int32_t last = 2 * (pending - 1);
@@ -462,7 +465,8 @@ void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* 
     // Off, or switched off during this sample: the saturator at the host's rate.
     if (!oversampled || factor == 0)
     {
-      if (oversampled) --pending; // this frame's down-sampled output is not used
+      // This frame's down-sampled output is not used (it may already have been computed).
+      if (pending > 0 && pendingFrame[pending - 1] == i) --pending;
       const double g = mDriveGain.load(relaxed);
       sDriveL[i] = Saturate(xL[i], g);
       sDriveR[i] = Saturate(xR[i], g);
