@@ -101,6 +101,44 @@ template <bool kZeroTaps> void EightSums(const double* const* d, double* sums) n
   for (int n = 0; n < kSideBySide; ++n)
     sums[n] = acc[n] + d[n][-64] * kHalfbandCoefficients[64];
 }
+
+// Zero-tap-free sums of windows whose odd taps lie in one de-interleaved run: for j = 0..count-1,
+// sums[j] = (chain over q = 0..31 of (odd[j - q] + odd[j - 63 + q]) c(2q + 1)) + centre[j] c64, the
+// order of the full sum without its zero taps (odd[j - q] is d[2q + 1], odd[j - 63 + q] is
+// d[127 - 2q] of window j). odd[-63 .. count - 1 + 7] and centre[0 .. count - 1 + 7] are read.
+void OddTapSums(const double* odd, const double* centre, int32_t count, double* sums) noexcept
+{
+  for (int32_t j = 0; j < count; j += kSideBySide)
+  {
+#if defined(__SSE2__) || defined(_M_X64)
+    __m128d acc[4];
+    for (int v = 0; v < 4; ++v)
+      acc[v] = _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(odd + j + 2 * v), _mm_loadu_pd(odd + j + 2 * v - 63)),
+                          _mm_load_pd(kPairs[1].lanes));
+    for (int q = 1; q < 32; ++q)
+    {
+      const __m128d c = _mm_load_pd(kPairs[2 * q + 1].lanes);
+      for (int v = 0; v < 4; ++v)
+      {
+        const double* o = odd + j + 2 * v;
+        acc[v] = _mm_add_pd(acc[v], _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(o - q), _mm_loadu_pd(o - 63 + q)), c));
+      }
+    }
+    for (int v = 0; v < 4; ++v)
+      _mm_storeu_pd(sums + j + 2 * v, _mm_add_pd(acc[v], _mm_mul_pd(_mm_loadu_pd(centre + j + 2 * v),
+                                                                     _mm_load_pd(kPairs[64].lanes))));
+#else
+    double acc[kSideBySide];
+    for (int n = 0; n < kSideBySide; ++n)
+      acc[n] = (odd[j + n] + odd[j + n - 63]) * kHalfbandCoefficients[1];
+    for (int q = 1; q < 32; ++q)
+      for (int n = 0; n < kSideBySide; ++n)
+        acc[n] = acc[n] + (odd[j + n - q] + odd[j + n - 63 + q]) * kHalfbandCoefficients[2 * q + 1];
+    for (int n = 0; n < kSideBySide; ++n)
+      sums[j + n] = acc[n] + centre[j + n] * kHalfbandCoefficients[64];
+#endif
+  }
+}
 } // namespace
 
 bool HalfbandFir::AllFinite(const double* first, const double* end) noexcept
@@ -148,6 +186,43 @@ void HalfbandFir::LookAheadZeroStuffed(const double* inputs, int32_t frames, dou
   for (int32_t m = calls; m < padded; ++m)
     next[m] = 0.0;
   const bool finite = offset != 0.0 && ::AllFinite(next - (kHalfbandTaps - 1), next + padded);
+
+  // Zero-stuffed history (the last 64 second-phase calls stored exactly their offset, which is
+  // this.offset): the odd taps of a first-phase output then see only stored offsets, and those of
+  // a second-phase output only first-phase values, de-interleaved below.
+  bool stuffed = finite;
+  for (int r = 0; r < 64 && stuffed; ++r)
+    stuffed = std::bit_cast<uint64_t>(next[-1 - 2 * r]) == std::bit_cast<uint64_t>(offset);
+  if (stuffed)
+  {
+    // First-phase values: the 63 before the calls, then those of the calls.
+    double firstPhase[63 + kHalfbandMaxLookAhead / 2 + kSideBySide];
+    double* x = firstPhase + 63;
+    for (int r = 1; r <= 63; ++r)
+      x[-r] = next[-2 * r];
+    for (int32_t i = 0; i < frames; ++i)
+      x[i] = next[2 * i];
+    const int32_t paddedFrames = (frames + kSideBySide - 1) / kSideBySide * kSideBySide;
+    double centres[kHalfbandMaxLookAhead / 2 + kSideBySide];
+    for (int32_t i = frames; i < paddedFrames; ++i)
+      x[i] = 0.0;
+    for (int32_t i = 0; i < paddedFrames; ++i)
+      centres[i] = offset; // a second-phase output's centre tap sees a stored offset
+    double second[kHalfbandMaxLookAhead / 2 + kSideBySide];
+    OddTapSums(x, centres, frames, second);
+    // A first-phase output's odd taps all see offset + offset: one chain for every such call.
+    const double pair = offset + offset;
+    double chain = pair * kHalfbandCoefficients[1];
+    for (int k = 3; k < 64; k += 2)
+      chain = chain + pair * kHalfbandCoefficients[k];
+    for (int32_t i = 0; i < frames; ++i)
+    {
+      outputs[2 * i] = (chain + x[i - 32] * kHalfbandCoefficients[64]) - -offset;
+      outputs[2 * i + 1] = second[i] - offset;
+    }
+    return;
+  }
+
   // Four pairs of successive calls at a time, a quarter of the calls apart.
   double sums[kHalfbandMaxLookAhead + kSideBySide];
   const int32_t quarter = padded / 4;

@@ -236,6 +236,19 @@ TEST(HalfbandFir, EveryRoadMatchesTheShiftingLineBitForBit)
     HalfbandFir::Sums(window, 1, &sum, false);
     ASSERT_TRUE(SameOutput(sum - fir.offset, expected)) << round;
   }
+  // Long zero-stuffed runs, all calls made current: the history holds the stuffed pattern.
+  for (int run = 0; run < 12; ++run)
+  {
+    const int frames = run % 3 == 0 ? 64 : 13 + run;
+    double inputs[64];
+    for (int i = 0; i < frames; ++i)
+      inputs[i] = run == 7 && i == 5 ? std::numeric_limits<double>::infinity() : input(run % 2 ? 3 : 1, i);
+    fir.LookAheadZeroStuffed(inputs, frames, ahead);
+    for (int m = 0; m < 2 * frames; ++m)
+      ASSERT_TRUE(SameOutput(ahead[m], plain.Process(m % 2 ? 0.0 : inputs[m / 2])))
+          << "run " << run << " call " << m;
+    fir.Advance(2 * frames);
+  }
   // Windows summed side by side (eight at a time, then one by one), with and without zero taps.
   for (bool silence : {false, true})
   {
