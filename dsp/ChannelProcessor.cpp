@@ -402,11 +402,29 @@ void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* 
     const bool finite = mDownsampleFirL.offset != 0.0 && mDownsampleFirR.offset != 0.0 &&
                         HalfbandFir::AllFinite(w[0] - (kHalfbandTaps - 1), w[last] + 1) &&
                         HalfbandFir::AllFinite(w[1] - (kHalfbandTaps - 1), w[last + 1] + 1);
-    HalfbandFir::Sums(pendingWindows, 2 * pending, sums, finite);
-    for (int32_t j = 0; j < pending; ++j)
+    // Every frame ran exactly two phases: the windows are every other slot of each filter.
+    bool everySecond = finite;
+    for (int32_t j = 1; j < pending && everySecond; ++j)
+      everySecond = w[2 * j] == w[2 * j - 2] + 2 && w[2 * j + 1] == w[2 * j - 1] + 2;
+    if (everySecond)
     {
-      sDriveL[pendingFrame[j]] = sums[2 * j] - pendingOffsets[2 * j];
-      sDriveR[pendingFrame[j]] = sums[2 * j + 1] - pendingOffsets[2 * j + 1];
+      double sumsR[kLookAheadFrames];
+      HalfbandFir::EverySecondSums(w[0], pending, sums);
+      HalfbandFir::EverySecondSums(w[1], pending, sumsR);
+      for (int32_t j = 0; j < pending; ++j)
+      {
+        sDriveL[pendingFrame[j]] = sums[j] - pendingOffsets[2 * j];
+        sDriveR[pendingFrame[j]] = sumsR[j] - pendingOffsets[2 * j + 1];
+      }
+    }
+    else
+    {
+      HalfbandFir::Sums(pendingWindows, 2 * pending, sums, finite);
+      for (int32_t j = 0; j < pending; ++j)
+      {
+        sDriveL[pendingFrame[j]] = sums[2 * j] - pendingOffsets[2 * j];
+        sDriveR[pendingFrame[j]] = sums[2 * j + 1] - pendingOffsets[2 * j + 1];
+      }
     }
     pending = 0;
   };

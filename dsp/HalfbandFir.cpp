@@ -28,14 +28,30 @@ constexpr std::array<CoefficientPair, 65> MakePairs()
 constexpr std::array<CoefficientPair, 65> kPairs = MakePairs();
 #endif
 
-// True when no value in [first, end) is an infinity or a NaN (exponent bits all ones).
+// True when no value in [first, end) is an infinity or a NaN: v - v is NaN for those and +0 for
+// every other value.
 bool AllFinite(const double* first, const double* end) noexcept
 {
-  constexpr uint64_t kExponent = 0x7ff0000000000000;
-  uint64_t nonFinite = 0;
+#if defined(__SSE2__) || defined(_M_X64)
+  __m128d acc[2] = {_mm_setzero_pd(), _mm_setzero_pd()};
+  const double* v = first;
+  for (; v + 4 <= end; v += 4)
+    for (int n = 0; n < 2; ++n)
+    {
+      const __m128d x = _mm_loadu_pd(v + 2 * n);
+      acc[n] = _mm_add_pd(acc[n], _mm_sub_pd(x, x));
+    }
+  double rest = 0.0;
+  for (; v < end; ++v)
+    rest = rest + (*v - *v);
+  const __m128d all = _mm_add_pd(acc[0], acc[1]);
+  return _mm_movemask_pd(_mm_cmpunord_pd(all, all)) == 0 && rest == rest;
+#else
+  double acc = 0.0;
   for (const double* v = first; v < end; ++v)
-    nonFinite |= (std::bit_cast<uint64_t>(*v) & kExponent) == kExponent;
-  return nonFinite == 0;
+    acc = acc + (*v - *v);
+  return acc == acc;
+#endif
 }
 
 // The taps that a sum forms: all of them (the fixed order), or only the odd ones and the centre.
@@ -126,7 +142,7 @@ void OddTapSums(const double* odd, const double* centre, int32_t count, double* 
     }
     for (int v = 0; v < 4; ++v)
       _mm_storeu_pd(sums + j + 2 * v, _mm_add_pd(acc[v], _mm_mul_pd(_mm_loadu_pd(centre + j + 2 * v),
-                                                                     _mm_load_pd(kPairs[64].lanes))));
+                                                                    _mm_load_pd(kPairs[64].lanes))));
 #else
     double acc[kSideBySide];
     for (int n = 0; n < kSideBySide; ++n)
@@ -140,6 +156,22 @@ void OddTapSums(const double* odd, const double* centre, int32_t count, double* 
   }
 }
 } // namespace
+
+void HalfbandFir::EverySecondSums(const double* newest, int32_t count, double* sums) noexcept
+{
+  constexpr int32_t kMost = kHalfbandMaxLookAhead / 2;
+  double oddStore[63 + kMost + kSideBySide];
+  double centre[kMost + kSideBySide];
+  double* odd = oddStore + 63; // odd[t] = newest[2t - 1]
+  const int32_t padded = (count + kSideBySide - 1) / kSideBySide * kSideBySide;
+  for (int32_t t = -63; t < count; ++t)
+    odd[t] = newest[2 * t - 1];
+  for (int32_t j = 0; j < count; ++j)
+    centre[j] = newest[2 * j - 64];
+  for (int32_t j = count; j < padded; ++j)
+    odd[j] = centre[j] = 0.0;
+  OddTapSums(odd, centre, count, sums);
+}
 
 bool HalfbandFir::AllFinite(const double* first, const double* end) noexcept
 {

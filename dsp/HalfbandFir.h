@@ -92,6 +92,10 @@ struct HalfbandFir
   // which taking off the (non-zero) offset erases, so the outputs keep their bits.
   static void Sums(const double* const* windows, int32_t count, double* sums, bool windowsFinite) noexcept;
   static bool AllFinite(const double* first, const double* end) noexcept;
+  // The sums of Sums with windowsFinite for the count windows whose newest values are newest[0],
+  // newest[2], ..., newest[2 (count - 1)] (the kept outputs of every other call), computed over the
+  // de-interleaved values; count is at most kHalfbandMaxLookAhead / 2.
+  static void EverySecondSums(const double* newest, int32_t count, double* sums) noexcept;
   bool Full() const noexcept { return newest == kHalfbandLineLength - 1; }
 
   // Makes the first `calls` prepared calls of LookAheadZeroStuffed current, as if they had been made.
