@@ -273,5 +273,10 @@ TEST(HalfbandFir, EveryRoadMatchesTheShiftingLineBitForBit)
       for (int j = 0; j < count; ++j)
         EXPECT_TRUE(SameOutput(sums[j] - offsets[j], expected[j])) << j;
     }
+    // The windows of every other call, de-interleaved.
+    double everySecond[6];
+    HalfbandFir::EverySecondSums(windows[0], (count + 1) / 2, everySecond);
+    for (int j = 0; 2 * j < count; ++j)
+      EXPECT_TRUE(SameOutput(everySecond[j] - offsets[2 * j], expected[2 * j])) << j;
   }
 }
