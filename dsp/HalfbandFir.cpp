@@ -121,7 +121,8 @@ template <bool kZeroTaps> void EightSums(const double* const* d, double* sums) n
 // Zero-tap-free sums of windows whose odd taps lie in one de-interleaved run: for j = 0..count-1,
 // sums[j] = (chain over q = 0..31 of (odd[j - q] + odd[j - 63 + q]) c(2q + 1)) + centre[j] c64, the
 // order of the full sum without its zero taps (odd[j - q] is d[2q + 1], odd[j - 63 + q] is
-// d[127 - 2q] of window j). odd[-63 .. count - 1 + 7] and centre[0 .. count - 1 + 7] are read.
+// d[127 - 2q] of window j). Works in groups of eight: odd[-63 .. count - 1 + 7] and
+// centre[0 .. count - 1 + 7] are read and sums[0 .. count - 1 + 7] written.
 void OddTapSums(const double* odd, const double* centre, int32_t count, double* sums) noexcept
 {
   for (int32_t j = 0; j < count; j += kSideBySide)
@@ -160,17 +161,16 @@ void OddTapSums(const double* odd, const double* centre, int32_t count, double* 
 void HalfbandFir::EverySecondSums(const double* newest, int32_t count, double* sums) noexcept
 {
   constexpr int32_t kMost = kHalfbandMaxLookAhead / 2;
-  double oddStore[63 + kMost + kSideBySide];
-  double centre[kMost + kSideBySide];
+  double oddStore[63 + kMost + kSideBySide] = {};
+  double centre[kMost + kSideBySide] = {};
   double* odd = oddStore + 63; // odd[t] = newest[2t - 1]
-  const int32_t padded = (count + kSideBySide - 1) / kSideBySide * kSideBySide;
   for (int32_t t = -63; t < count; ++t)
     odd[t] = newest[2 * t - 1];
   for (int32_t j = 0; j < count; ++j)
     centre[j] = newest[2 * j - 64];
-  for (int32_t j = count; j < padded; ++j)
-    odd[j] = centre[j] = 0.0;
-  OddTapSums(odd, centre, count, sums);
+  double all[kMost + kSideBySide];
+  OddTapSums(odd, centre, count, all);
+  std::copy(all, all + count, sums);
 }
 
 bool HalfbandFir::AllFinite(const double* first, const double* end) noexcept

@@ -19,7 +19,7 @@ inline constexpr std::array<double, 65> kHalfbandCoefficients = {
 // per call, and is copied back to the front when it reaches the end (once per 384 calls), so no call
 // shifts the history and the windows of successive calls are contiguous.
 inline constexpr int kHalfbandLineLength = 512;
-// Most calls that LookAhead can prepare at once.
+// Most calls that LookAheadZeroStuffed can prepare at once.
 inline constexpr int kHalfbandMaxLookAhead = kHalfbandLineLength - kHalfbandTaps - 7;
 
 // 129-tap linear-phase half-band FIR for one channel, one sample in and one out per call; group
@@ -30,9 +30,10 @@ inline constexpr int kHalfbandMaxLookAhead = kHalfbandLineLength - kHalfbandTaps
 // A non-finite input makes exactly 129 outputs non-finite.
 //
 // Every output is one sum: (d[0] + d[128]) c0, then + (d[k] + d[128 - k]) c(k) for k = 1..63 in
-// this order, then + d[64] c64, with d[k] the value stored k calls ago; all 64 pair sums and 65
-// products are formed (zero taps included) and nothing is fused, so the output is bit-exact. Faster
-// forms only compute several such sums side by side.
+// this order, then + d[64] c64, with d[k] the value stored k calls ago; Process forms all 64 pair
+// sums and 65 products (zero taps included) and nothing is fused, so the output is bit-exact. The
+// faster forms below compute several such sums side by side, and where every value of a window is
+// finite they leave out the zero taps, whose products cannot change the output's bits (see Sums).
 struct HalfbandFir
 {
   double offset;
@@ -78,10 +79,11 @@ struct HalfbandFir
 
   // Prepares the next 2 * frames calls of a zero-stuffed interpolation, Process(inputs[0]),
   // Process(0), Process(inputs[1]), Process(0), ..., and writes what they would return to
-  // outputs[0 .. 2 * frames - 1], computing eight sums side by side (without the zero taps where
-  // the windows are finite, as Sums). The filter's state does not
-  // change (the prepared values lie past the window) until Advance makes the first calls of them
-  // current; any other call drops them. frames is at most kHalfbandMaxLookAhead / 2.
+  // outputs[0 .. 2 * frames - 1], computing the sums side by side (without the zero taps where the
+  // windows are finite, as Sums; over the de-interleaved values where the history is zero-stuffed
+  // too). The filter's state does not change (the prepared values lie past the window) until
+  // Advance makes the first calls of them current; any other call drops them. frames is at most
+  // kHalfbandMaxLookAhead / 2.
   void LookAheadZeroStuffed(const double* inputs, int32_t frames, double* outputs) noexcept;
 
   // Sums(windows, count, sums, windowsFinite): sums[j] = the output sum, before the offset is taken
