@@ -1,6 +1,8 @@
 // Time per stereo frame of the processing on 512-frame blocks, against the bare kernel: only the
 // per-sample calls of the chain (two saturator evaluations, ten Biquad stages, two low-passes and,
-// oversampled, the eight half-band runs and two more saturator evaluations) on the same data.
+// oversampled, the eight half-band runs and two more saturator evaluations) on the same data; and
+// against the floor: the saturator evaluations alone (two per frame, four oversampled), on the
+// arguments that the processing gives them.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -163,6 +165,52 @@ void BM_Kernel(benchmark::State& state, bool oversample, bool noise)
   state.SetItemsProcessed(state.iterations() * kBlockFrames);
 }
 
+void BM_Floor(benchmark::State& state, bool oversample, bool noise)
+{
+  const Input in = MakeInput(noise);
+  // The saturator's arguments in the processing's steady state: the input plus the alternating
+  // offset, or oversampled the doubled outputs of the up-sampler after a few blocks.
+  std::vector<double> args(static_cast<size_t>(kBlockFrames) * (oversample ? 4 : 2));
+  static HalfbandFir upL, upR;
+  for (HalfbandFir* f : {&upL, &upR})
+  {
+    f->offset = 1e-15;
+    f->Reset();
+  }
+  for (int block = 0; block < 4; ++block)
+    for (int i = 0; i < kBlockFrames; ++i)
+    {
+      const double o = i % 2 == 0 ? -1e-15 : 1e-15;
+      const double xL = in.left[i] + o;
+      const double xR = in.right[i] + o;
+      if (oversample)
+      {
+        args[4 * i] = 2.0 * upL.Process(xL);
+        args[4 * i + 1] = 2.0 * upR.Process(xR);
+        args[4 * i + 2] = 2.0 * upL.Process(0.0);
+        args[4 * i + 3] = 2.0 * upR.Process(0.0);
+      }
+      else
+      {
+        args[2 * i] = xL;
+        args[2 * i + 1] = xR;
+      }
+    }
+  std::vector<double> out(args.size());
+  // A drive factor the compiler cannot see, as the processing reads it: no constant folding of
+  // the division.
+  double drive = kDriveGain;
+  benchmark::DoNotOptimize(drive);
+  for (auto _ : state)
+  {
+    for (size_t j = 0; j < args.size(); ++j)
+      out[j] = Saturate(args[j], drive);
+    benchmark::DoNotOptimize(out.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kBlockFrames);
+}
+
 // Collects nanoseconds per frame of every run, for the ratios printed at the end; with repetitions
 // the fastest run of each benchmark counts (the least disturbed by other load on the machine).
 class RatioReporter : public benchmark::ConsoleReporter
@@ -186,12 +234,15 @@ public:
     std::printf("\nns per stereo frame (512-frame blocks, %.0f Hz):\n", kSampleRateHz);
     for (const auto& [name, ns] : mNsPerFrame)
       std::printf("  %-28s %8.2f\n", name.c_str(), ns);
-    std::printf("\nratios (targets: full/kernel <= 1.15, silence/noise <= 1.10):\n");
+    std::printf("\nratios (targets: full/kernel <= 1.10 off, <= 0.60 on; full/floor on noise <= 1.25 off, "
+                "<= 1.80 on; silence/noise <= 1.10):\n");
     for (const char* mode : {"Off", "On"})
     {
       const std::string os = std::string("Oversample") + mode;
       Ratio("full/kernel  " + os + " noise  ", "Full/" + os + "/Noise", "Kernel/" + os + "/Noise");
       Ratio("full/kernel  " + os + " silence", "Full/" + os + "/Silence", "Kernel/" + os + "/Silence");
+      Ratio("full/floor   " + os + " noise  ", "Full/" + os + "/Noise", "Floor/" + os + "/Noise");
+      Ratio("full/floor   " + os + " silence", "Full/" + os + "/Silence", "Floor/" + os + "/Silence");
       Ratio("silence/noise full " + os + "  ", "Full/" + os + "/Silence", "Full/" + os + "/Noise");
     }
   }
@@ -218,6 +269,7 @@ int main(int argc, char** argv)
           std::string(oversample ? "OversampleOn" : "OversampleOff") + (noise ? "/Noise" : "/Silence");
       benchmark::RegisterBenchmark(("Full/" + suffix).c_str(), BM_Full, oversample, noise);
       benchmark::RegisterBenchmark(("Kernel/" + suffix).c_str(), BM_Kernel, oversample, noise);
+      benchmark::RegisterBenchmark(("Floor/" + suffix).c_str(), BM_Floor, oversample, noise);
     }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -6,6 +6,10 @@
 
 #include "dsp/Saturator.h"
 
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
 namespace
 {
 constexpr double kHighPassHz = 1.0;
@@ -33,6 +37,10 @@ constexpr double kMaxBiquadCornerFraction = 0.49;
 
 constexpr double kDenormalOffset = 1e-15;
 
+// Frames whose up-sampling sums are computed ahead at once.
+constexpr int32_t kLookAheadFrames = 64;
+static_assert(2 * kLookAheadFrames <= kHalfbandMaxLookAhead);
+
 // The settings are shared with the audio thread without a lock; their atomics must not hide one.
 static_assert(std::atomic<double>::is_always_lock_free && std::atomic<int32_t>::is_always_lock_free);
 
@@ -40,16 +48,6 @@ double CornerFraction(double hz, double sampleRateHz) noexcept
 {
   const double fraction = hz / sampleRateHz;
   return fraction < kMaxBiquadCornerFraction ? fraction : kMaxBiquadCornerFraction;
-}
-
-bool IsFinite(const Biquad& f) noexcept
-{
-  return std::isfinite(f.z1) && std::isfinite(f.z2);
-}
-
-bool IsFinite(const MatchedLowpass& f) noexcept
-{
-  return std::isfinite(f.x1) && std::isfinite(f.x2) && std::isfinite(f.y1) && std::isfinite(f.y2);
 }
 
 void LeaveOut(MatchedLowpass& f) noexcept
@@ -61,16 +59,174 @@ void LeaveOut(MatchedLowpass& f) noexcept
   f.a2 = 0.0f;
 }
 
-// One channel's equaliser chain; the stages run in another order than they are stored and designed.
-inline double RunChain(float s, Biquad& lowBell, Biquad& highShelf, Biquad& lowDip, Biquad& highPass,
-                       Biquad& presence, MatchedLowpass& lowpass) noexcept
+// One channel's equaliser chain, copied out of the processor for a chunk so that its state can stay
+// in registers. The stages run in another order than they are stored and designed.
+struct Chain
 {
-  s = lowBell.Process(s);
-  s = highShelf.Process(s);
-  s = lowDip.Process(s);
-  s = highPass.Process(s);
-  s = presence.Process(s);
-  return lowpass.Process(s);
+  Biquad lowBell, highShelf, lowDip, highPass, presence;
+  MatchedLowpass lowpass;
+
+  double Process(float s) noexcept
+  {
+    s = lowBell.Process(s);
+    s = highShelf.Process(s);
+    s = lowDip.Process(s);
+    s = highPass.Process(s);
+    s = presence.Process(s);
+    const double c = lowpass.Process(s);
+    // A non-finite sample (a host glitch) leaves non-finite state in every stage it reaches, which
+    // would spoil every later output. Cleared at once, the chain gives finite output again from the
+    // next finite input on. Finite input never reaches this: a stable chain cannot leave finite
+    // values, and its output is non-finite whenever a stage's input or state is.
+    if (!std::isfinite(c)) [[unlikely]]
+    {
+      for (Biquad* b : {&lowBell, &highShelf, &lowDip, &highPass, &presence})
+      {
+        b->z1 = 0.0;
+        b->z2 = 0.0;
+      }
+      lowpass.Reset();
+    }
+    return c;
+  }
+};
+// The two chains side by side, left in lane 0 and right in lane 1 of each register: every lane runs
+// the same operations in the same order as Chain::Process (Biquad::Process and
+// MatchedLowpass::Process), so the output is bit-identical.
+#if defined(__SSE2__) || defined(_M_X64)
+class StereoChain
+{
+public:
+  StereoChain(Chain& l, Chain& r) noexcept : mL(l), mR(r)
+  {
+    const Biquad* left[5] = {&l.lowBell, &l.highShelf, &l.lowDip, &l.highPass, &l.presence};
+    const Biquad* right[5] = {&r.lowBell, &r.highShelf, &r.lowDip, &r.highPass, &r.presence};
+    for (int n = 0; n < 5; ++n)
+    {
+      mStages[n] = {_mm_set_pd(right[n]->a0, left[n]->a0), _mm_set_pd(right[n]->a1, left[n]->a1),
+                    _mm_set_pd(right[n]->a2, left[n]->a2), _mm_set_pd(right[n]->b1, left[n]->b1),
+                    _mm_set_pd(right[n]->b2, left[n]->b2), _mm_set_pd(right[n]->z1, left[n]->z1),
+                    _mm_set_pd(right[n]->z2, left[n]->z2)};
+    }
+    const MatchedLowpass& a = l.lowpass;
+    const MatchedLowpass& b = r.lowpass;
+    mB0 = _mm_set_ps(0.0f, 0.0f, b.b0, a.b0);
+    mB1 = _mm_set_ps(0.0f, 0.0f, b.b1, a.b1);
+    mB2 = _mm_set_ps(0.0f, 0.0f, b.b2, a.b2);
+    mA1 = _mm_set_ps(0.0f, 0.0f, b.a1, a.a1);
+    mA2 = _mm_set_ps(0.0f, 0.0f, b.a2, a.a2);
+    mX1 = _mm_set_ps(0.0f, 0.0f, b.x1, a.x1);
+    mX2 = _mm_set_ps(0.0f, 0.0f, b.x2, a.x2);
+    mY1 = _mm_set_ps(0.0f, 0.0f, b.y1, a.y1);
+    mY2 = _mm_set_ps(0.0f, 0.0f, b.y2, a.y2);
+  }
+
+  // The two chain outputs of the saturated samples sL and sR.
+  __m128d Process(double sL, double sR) noexcept
+  {
+    __m128 s = _mm_cvtpd_ps(_mm_set_pd(sR, sL));
+    for (Stage& b : mStages)
+    {
+      const __m128d x = _mm_cvtps_pd(s);
+      const __m128d out = _mm_add_pd(_mm_mul_pd(x, b.a0), b.z1);
+      b.z1 = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(x, b.a1), b.z2), _mm_mul_pd(out, b.b1));
+      b.z2 = _mm_sub_pd(_mm_mul_pd(x, b.a2), _mm_mul_pd(out, b.b2));
+      s = _mm_cvtpd_ps(out);
+    }
+    __m128 y = _mm_add_ps(_mm_mul_ps(s, mB0), _mm_mul_ps(mX1, mB1));
+    y = _mm_add_ps(y, _mm_mul_ps(mX2, mB2));
+    y = _mm_sub_ps(y, _mm_mul_ps(mY1, mA1));
+    y = _mm_sub_ps(y, _mm_mul_ps(mY2, mA2));
+    // The low-pass's flush: 0 < |y| <= 2^-126 becomes +0.
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), y);
+    const __m128 tiny = _mm_and_ps(_mm_cmple_ps(magnitude, _mm_set1_ps(0x1p-126f)),
+                                   _mm_cmpgt_ps(magnitude, _mm_setzero_ps()));
+    y = _mm_andnot_ps(tiny, y);
+    mX2 = mX1;
+    mX1 = s;
+    mY2 = mY1;
+    mY1 = y;
+    const __m128d c = _mm_cvtps_pd(y);
+    const __m128d difference = _mm_sub_pd(c, c); // NaN where c is not finite
+    if (_mm_movemask_pd(_mm_cmpunord_pd(difference, difference)) != 0) [[unlikely]]
+      ClearNonFinite(c);
+    return c;
+  }
+
+  // Writes the state back to the two chains.
+  ~StereoChain()
+  {
+    Biquad* left[5] = {&mL.lowBell, &mL.highShelf, &mL.lowDip, &mL.highPass, &mL.presence};
+    Biquad* right[5] = {&mR.lowBell, &mR.highShelf, &mR.lowDip, &mR.highPass, &mR.presence};
+    for (int n = 0; n < 5; ++n)
+    {
+      _mm_storel_pd(&left[n]->z1, mStages[n].z1);
+      _mm_storeh_pd(&right[n]->z1, mStages[n].z1);
+      _mm_storel_pd(&left[n]->z2, mStages[n].z2);
+      _mm_storeh_pd(&right[n]->z2, mStages[n].z2);
+    }
+    alignas(16) float lanes[4][4];
+    _mm_store_ps(lanes[0], mX1);
+    _mm_store_ps(lanes[1], mX2);
+    _mm_store_ps(lanes[2], mY1);
+    _mm_store_ps(lanes[3], mY2);
+    for (int c = 0; c < 2; ++c)
+    {
+      MatchedLowpass& f = c == 0 ? mL.lowpass : mR.lowpass;
+      f.x1 = lanes[0][c];
+      f.x2 = lanes[1][c];
+      f.y1 = lanes[2][c];
+      f.y2 = lanes[3][c];
+    }
+  }
+
+  StereoChain(const StereoChain&) = delete;
+  StereoChain& operator=(const StereoChain&) = delete;
+
+private:
+  struct Stage
+  {
+    __m128d a0, a1, a2, b1, b2, z1, z2;
+  };
+
+  // Clears the recursive state of each channel whose output c is not finite (see Chain::Process).
+  void ClearNonFinite(__m128d c) noexcept
+  {
+    alignas(16) double out[2];
+    _mm_store_pd(out, c);
+    const __m128d keepL = _mm_castsi128_pd(_mm_set_epi64x(0, -1));
+    const __m128d keepR = _mm_castsi128_pd(_mm_set_epi64x(-1, 0));
+    const __m128d keep = _mm_or_pd(std::isfinite(out[0]) ? keepL : _mm_setzero_pd(),
+                                   std::isfinite(out[1]) ? keepR : _mm_setzero_pd());
+    for (Stage& b : mStages)
+    {
+      b.z1 = _mm_and_pd(b.z1, keep);
+      b.z2 = _mm_and_pd(b.z2, keep);
+    }
+    const __m128 keepSingle =
+        _mm_castsi128_ps(_mm_set_epi32(0, 0, std::isfinite(out[1]) ? -1 : 0, std::isfinite(out[0]) ? -1 : 0));
+    mX1 = _mm_and_ps(mX1, keepSingle);
+    mX2 = _mm_and_ps(mX2, keepSingle);
+    mY1 = _mm_and_ps(mY1, keepSingle);
+    mY2 = _mm_and_ps(mY2, keepSingle);
+  }
+
+  Chain& mL;
+  Chain& mR;
+  Stage mStages[5]; // in the order the chain runs them
+  __m128 mB0, mB1, mB2, mA1, mA2, mX1, mX2, mY1, mY2;
+};
+#endif
+
+void StoreChain(const Chain& c, Biquad& lowBell, Biquad& highShelf, Biquad& lowDip, Biquad& highPass,
+                Biquad& presence, MatchedLowpass& lowpass) noexcept
+{
+  lowBell = c.lowBell;
+  highShelf = c.highShelf;
+  lowDip = c.lowDip;
+  highPass = c.highPass;
+  presence = c.presence;
+  lowpass = c.lowpass;
 }
 } // namespace
 
@@ -169,7 +325,6 @@ void ChannelProcessor::ProcessAudioBlock(ProcessingHost& host, const double* con
   }
 
   ProcessFrames(inputs, outputs, nFrames);
-  ClearNonFiniteFilterState();
 
   const int32_t latency = mOversampleLatency.load(relaxed) * mActive.load(relaxed);
   if (latency != host.ReportedLatency()) host.ReportLatency(latency);
@@ -178,85 +333,207 @@ void ChannelProcessor::ProcessAudioBlock(ProcessingHost& host, const double* con
 void ChannelProcessor::ProcessFrames(const double* const* inputs, double* const* outputs,
                                      int32_t nFrames) noexcept
 {
+  for (int32_t start = 0; start < nFrames; start += kLookAheadFrames)
+  {
+    const double* chunkInputs[2] = {inputs[0] + start, inputs[1] + start};
+    double* chunkOutputs[2] = {outputs[0] + start, outputs[1] + start};
+    ProcessChunk(chunkInputs, chunkOutputs, std::min(kLookAheadFrames, nFrames - start));
+  }
+}
+
+// Two passes over a chunk of frames. The first reads every setting where and as often as the
+// per-sample processing does, and runs the drive stage; the second runs the equaliser chains and
+// writes the outputs. Only work that reads no setting moves: the up-sampling sums are computed
+// ahead, while every frame runs exactly the two phases of oversampling, from the first frame that
+// reads a factor of 2 (from the first phase that departs from that pattern, a factor read as
+// anything else, the prepared calls up to there are made current and the filters run call by call);
+// the kept down-sampling sums and the equaliser chains are computed after the reads.
+void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* outputs,
+                                    int32_t nFrames) noexcept
+{
   constexpr auto relaxed = std::memory_order_relaxed;
   const double* inL = inputs[0];
   const double* inR = inputs[1];
   double* outL = outputs[0];
   double* outR = outputs[1];
 
+  // Per frame: the input plus offset, the drive stage's output and the level and bypass settings as
+  // read in that frame.
+  double xL[kLookAheadFrames], xR[kLookAheadFrames];
+  double sDriveL[kLookAheadFrames], sDriveR[kLookAheadFrames];
+  struct Levels
+  {
+    double low, high, presence;
+  } levels[kLookAheadFrames];
+  bool active[kLookAheadFrames];
+  const double offsetBefore = mDenormalOffset;
+  double o = offsetBefore;
   for (int32_t i = 0; i < nFrames; ++i)
   {
-    const double o = -mDenormalOffset;
+    o = -o;
+    xL[i] = inL[i] + o;
+    xR[i] = inR[i] + o;
+  }
+
+  double aheadL[2 * kLookAheadFrames], aheadR[2 * kLookAheadFrames];
+  bool lookedAhead = false; // once per chunk
+  int32_t aheadFrom = -1;   // first frame of the prepared calls, -1 while none are prepared
+  int32_t aheadUsed = 0;    // prepared calls consumed
+  const auto dropLookAhead = [&]() noexcept
+  {
+    mUpsampleFirL.Advance(aheadUsed);
+    mUpsampleFirR.Advance(aheadUsed);
+    aheadFrom = -1;
+  };
+
+  // The down-sampler's kept outputs depend on no setting either: their sums are computed side by
+  // side for all frames of the chunk at once, and before the windows move (a Push that slides them).
+  int32_t pendingFrame[kLookAheadFrames];
+  const double* pendingWindows[2 * kLookAheadFrames] = {};
+  double pendingOffsets[2 * kLookAheadFrames];
+  int32_t pending = 0;
+  const auto computeDownsampled = [&]() noexcept
+  {
+    if (pending == 0) return;
+    double sums[2 * kLookAheadFrames];
+    // The windows of each filter lie in one run of its slots, oldest first.
+    const double* const* w = pendingWindows;
+    const int32_t last = 2 * (pending - 1);
+    const bool finite = mDownsampleFirL.offset != 0.0 && mDownsampleFirR.offset != 0.0 &&
+                        HalfbandFir::AllFinite(w[0] - (kHalfbandTaps - 1), w[last] + 1) &&
+                        HalfbandFir::AllFinite(w[1] - (kHalfbandTaps - 1), w[last + 1] + 1);
+    // Every frame ran exactly two phases: the windows are every other slot of each filter.
+    bool everySecond = finite;
+    for (int32_t j = 1; j < pending && everySecond; ++j)
+      everySecond = w[2 * j] == w[2 * j - 2] + 2 && w[2 * j + 1] == w[2 * j - 1] + 2;
+    if (everySecond)
+    {
+      double sumsR[kLookAheadFrames];
+      HalfbandFir::EverySecondSums(w[0], pending, sums);
+      HalfbandFir::EverySecondSums(w[1], pending, sumsR);
+      for (int32_t j = 0; j < pending; ++j)
+      {
+        sDriveL[pendingFrame[j]] = sums[j] - pendingOffsets[2 * j];
+        sDriveR[pendingFrame[j]] = sumsR[j] - pendingOffsets[2 * j + 1];
+      }
+    }
+    else
+    {
+      HalfbandFir::Sums(pendingWindows, 2 * pending, sums, finite);
+      for (int32_t j = 0; j < pending; ++j)
+      {
+        sDriveL[pendingFrame[j]] = sums[2 * j] - pendingOffsets[2 * j];
+        sDriveR[pendingFrame[j]] = sums[2 * j + 1] - pendingOffsets[2 * j + 1];
+      }
+    }
+    pending = 0;
+  };
+
+  for (int32_t i = 0; i < nFrames; ++i)
+  {
+    o = -mDenormalOffset;
     mDenormalOffset = o;
-    const double xL = inL[i] + o;
-    const double xR = inR[i] + o;
 
     // The factor is read at the start of the sample and again after every phase.
-    double sL = 0.0;
-    double sR = 0.0;
     int32_t factor = mOversampleFactor.load(relaxed);
     const bool oversampled = factor > 0;
+    if (factor == 2 && !lookedAhead)
+    {
+      lookedAhead = true;
+      aheadFrom = i;
+      aheadUsed = 0;
+      mUpsampleFirL.LookAheadZeroStuffed(xL + i, nFrames - i, aheadL);
+      mUpsampleFirR.LookAheadZeroStuffed(xR + i, nFrames - i, aheadR);
+    }
     for (int32_t phase = 0; phase < factor; ++phase)
     {
       // Zero stuffing; the doubling restores the level it halves.
-      double uL, uR, dL, dR;
-      HalfbandFir::ProcessPair(mUpsampleFirL, mUpsampleFirR, phase == 0 ? xL : 0.0, phase == 0 ? xR : 0.0, uL,
-                               uR);
+      double uL, uR;
+      if (aheadFrom >= 0 && phase < 2 && aheadUsed == 2 * (i - aheadFrom) + phase) [[likely]]
+      {
+        uL = aheadL[aheadUsed];
+        uR = aheadR[aheadUsed];
+        ++aheadUsed;
+      }
+      else
+      {
+        if (aheadFrom >= 0) dropLookAhead();
+        uL = mUpsampleFirL.Process(phase == 0 ? xL[i] : 0.0);
+        uR = mUpsampleFirR.Process(phase == 0 ? xR[i] : 0.0);
+      }
       const double g = mDriveGain.load(relaxed);
-      HalfbandFir::ProcessPair(mDownsampleFirL, mDownsampleFirR, Saturate(2.0 * uL, g), Saturate(2.0 * uR, g),
-                               dL, dR);
+      const double wL = Saturate(2.0 * uL, g);
+      const double wR = Saturate(2.0 * uR, g);
+      if (mDownsampleFirL.Full() || mDownsampleFirR.Full()) [[unlikely]]
+        computeDownsampled();
+      mDownsampleFirL.Push(wL);
+      mDownsampleFirR.Push(wR);
+      // Only the first phase's output is kept; the others only enter the delay lines.
       if (phase == 0)
       {
-        sL = dL;
-        sR = dR;
+        pendingFrame[pending] = i;
+        pendingWindows[2 * pending] = &mDownsampleFirL.delayLine[mDownsampleFirL.newest];
+        pendingWindows[2 * pending + 1] = &mDownsampleFirR.delayLine[mDownsampleFirR.newest];
+        pendingOffsets[2 * pending] = mDownsampleFirL.offset;
+        pendingOffsets[2 * pending + 1] = mDownsampleFirR.offset;
+        ++pending;
       }
       factor = mOversampleFactor.load(relaxed);
     }
     // Off, or switched off during this sample: the saturator at the host's rate.
     if (!oversampled || factor == 0)
     {
+      // This frame's down-sampled output is not used (it may already have been computed).
+      if (pending > 0 && pendingFrame[pending - 1] == i) --pending;
       const double g = mDriveGain.load(relaxed);
-      sL = Saturate(xL, g);
-      sR = Saturate(xR, g);
+      sDriveL[i] = Saturate(xL[i], g);
+      sDriveR[i] = Saturate(xR[i], g);
     }
-
-    const double cL =
-        RunChain(static_cast<float>(sL), mLowBellL, mHighShelfL, mLowDipL, mHighPassL, mPresenceL, mLowpassL);
-    const double cR =
-        RunChain(static_cast<float>(sR), mLowBellR, mHighShelfR, mLowDipR, mHighPassR, mPresenceR, mLowpassR);
 
     mLevelCompensation.Update(mLowGainDb.load(relaxed), mHighGainDb.load(relaxed),
                               mPresenceGainDb.load(relaxed));
-    const LevelCompensation& lc = mLevelCompensation;
-    const double yL = ((cL * lc.low) * lc.high) * lc.presence;
-    const double yR = ((cR * lc.low) * lc.high) * lc.presence;
+    levels[i] = {mLevelCompensation.low, mLevelCompensation.high, mLevelCompensation.presence};
+    active[i] = mActive.load(relaxed) != 0;
+  }
+  if (aheadFrom >= 0) dropLookAhead();
+  computeDownsampled();
 
-    if (mActive.load(relaxed) != 0)
+  // The equaliser chains read no setting: they run over the chunk after the drive stage.
+  Chain chainL{mLowBellL, mHighShelfL, mLowDipL, mHighPassL, mPresenceL, mLowpassL};
+  Chain chainR{mLowBellR, mHighShelfR, mLowDipR, mHighPassR, mPresenceR, mLowpassR};
+  {
+#if defined(__SSE2__) || defined(_M_X64)
+    StereoChain chains(chainL, chainR);
+#endif
+    o = offsetBefore;
+    for (int32_t i = 0; i < nFrames; ++i)
     {
-      outL[i] = yL - o;
-      outR[i] = yR - o;
-    }
-    else
-    {
-      // Bypassed during the block: the dry input minus the offset.
-      outL[i] = inL[i] - o;
-      outR[i] = inR[i] - o;
+      o = -o;
+#if defined(__SSE2__) || defined(_M_X64)
+      alignas(16) double c[2];
+      _mm_store_pd(c, chains.Process(sDriveL[i], sDriveR[i]));
+      const double cL = c[0];
+      const double cR = c[1];
+#else
+      const double cL = chainL.Process(static_cast<float>(sDriveL[i]));
+      const double cR = chainR.Process(static_cast<float>(sDriveR[i]));
+#endif
+      const Levels& lc = levels[i];
+      const double yL = ((cL * lc.low) * lc.high) * lc.presence;
+      const double yR = ((cR * lc.low) * lc.high) * lc.presence;
+      if (active[i])
+      {
+        outL[i] = yL - o;
+        outR[i] = yR - o;
+      }
+      else
+      {
+        // Bypassed during the block: the dry input minus the offset.
+        outL[i] = inL[i] - o;
+        outR[i] = inR[i] - o;
+      }
     }
   }
-}
-
-// A non-finite input sample (a host glitch) would otherwise stay in the recursive filters' state
-// until the next reset. Finite input never reaches this.
-void ChannelProcessor::ClearNonFiniteFilterState() noexcept
-{
-  for (Biquad* f : {&mHighPassL, &mHighPassR, &mLowBellL, &mLowBellR, &mLowDipL, &mLowDipR, &mHighShelfL,
-                    &mHighShelfR, &mPresenceL, &mPresenceR})
-    if (!IsFinite(*f)) [[unlikely]]
-    {
-      f->z1 = 0.0;
-      f->z2 = 0.0;
-    }
-  for (MatchedLowpass* f : {&mLowpassL, &mLowpassR})
-    if (!IsFinite(*f)) [[unlikely]]
-      f->Reset();
+  StoreChain(chainL, mLowBellL, mHighShelfL, mLowDipL, mHighPassL, mPresenceL, mLowpassL);
+  StoreChain(chainR, mLowBellR, mHighShelfR, mLowDipR, mHighPassR, mPresenceR, mLowpassR);
 }

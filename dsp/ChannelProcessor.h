@@ -75,7 +75,7 @@ public:
 private:
   void SetUpBlock(double sampleRateHz) noexcept;
   void ProcessFrames(const double* const* inputs, double* const* outputs, int32_t nFrames) noexcept;
-  void ClearNonFiniteFilterState() noexcept;
+  void ProcessChunk(const double* const* inputs, double* const* outputs, int32_t nFrames) noexcept;
 
   // Level-compensation factors of the gains last read (per frame).
   LevelCompensation mLevelCompensation;

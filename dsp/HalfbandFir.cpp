@@ -1,7 +1,272 @@
 #include "dsp/HalfbandFir.h"
 
+#include <algorithm>
+#include <bit>
+#include <cstdint>
+
+#if defined(__SSE2__) || defined(_M_X64)
+#include <emmintrin.h>
+#endif
+
+namespace
+{
+constexpr int kSideBySide = 8; // sums computed together by LookAheadZeroStuffed
+
+#if defined(__SSE2__) || defined(_M_X64)
+// Each coefficient twice, so that it enters a product of two lanes straight from memory.
+struct alignas(16) CoefficientPair
+{
+  double lanes[2];
+};
+constexpr std::array<CoefficientPair, 65> MakePairs()
+{
+  std::array<CoefficientPair, 65> pairs{};
+  for (int k = 0; k < 65; ++k)
+    pairs[k] = {{kHalfbandCoefficients[k], kHalfbandCoefficients[k]}};
+  return pairs;
+}
+constexpr std::array<CoefficientPair, 65> kPairs = MakePairs();
+#endif
+
+// True when no value in [first, end) is an infinity or a NaN: v - v is NaN for those and +0 for
+// every other value.
+bool AllFinite(const double* first, const double* end) noexcept
+{
+#if defined(__SSE2__) || defined(_M_X64)
+  __m128d acc[2] = {_mm_setzero_pd(), _mm_setzero_pd()};
+  const double* v = first;
+  for (; v + 4 <= end; v += 4)
+    for (int n = 0; n < 2; ++n)
+    {
+      const __m128d x = _mm_loadu_pd(v + 2 * n);
+      acc[n] = _mm_add_pd(acc[n], _mm_sub_pd(x, x));
+    }
+  double rest = 0.0;
+  for (; v < end; ++v)
+    rest = rest + (*v - *v);
+  const __m128d all = _mm_add_pd(acc[0], acc[1]);
+  return _mm_movemask_pd(_mm_cmpunord_pd(all, all)) == 0 && rest == rest;
+#else
+  double acc = 0.0;
+  for (const double* v = first; v < end; ++v)
+    acc = acc + (*v - *v);
+  return acc == acc;
+#endif
+}
+
+// The taps that a sum forms: all of them (the fixed order), or only the odd ones and the centre.
+// With every value of the window finite, a zero tap's product is +0 or -0, and adding it leaves the
+// accumulator as it was, or at most turns a zero accumulator's sign: no later addition of a
+// non-zero term and no taking off of the (non-zero) offset can tell the two apart, so the output
+// has the same bits either way. A non-finite value must enter through its zero taps too.
+template <bool kZeroTaps> struct Taps
+{
+  static constexpr int kFirst = kZeroTaps ? 0 : 1;
+  static constexpr int kStep = kZeroTaps ? 1 : 2;
+};
+
+// For v = 0..3: out[v][j] = the output sum of the window whose newest value is d[v][j], j = 0, 1.
+// Each lane runs the one fixed order of additions; the eight sums only run side by side.
+template <bool kZeroTaps> void EightSums(const double* const d[4], double* const out[4]) noexcept
+{
+  constexpr int first = Taps<kZeroTaps>::kFirst;
+  constexpr int step = Taps<kZeroTaps>::kStep;
+#if defined(__SSE2__) || defined(_M_X64)
+  __m128d acc[4];
+  for (int v = 0; v < 4; ++v)
+    acc[v] = _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(d[v] - first), _mm_loadu_pd(d[v] + first - 128)),
+                        _mm_load_pd(kPairs[first].lanes));
+  for (int k = first + step; k < 64; k += step)
+  {
+    const __m128d c = _mm_load_pd(kPairs[k].lanes);
+    for (int v = 0; v < 4; ++v)
+    {
+      const __m128d pair = _mm_add_pd(_mm_loadu_pd(d[v] - k), _mm_loadu_pd(d[v] + k - 128));
+      acc[v] = _mm_add_pd(acc[v], _mm_mul_pd(pair, c));
+    }
+  }
+  for (int v = 0; v < 4; ++v)
+    _mm_storeu_pd(out[v],
+                  _mm_add_pd(acc[v], _mm_mul_pd(_mm_loadu_pd(d[v] - 64), _mm_load_pd(kPairs[64].lanes))));
+#else
+  double acc[4][2];
+  for (int v = 0; v < 4; ++v)
+    for (int j = 0; j < 2; ++j)
+      acc[v][j] = (d[v][j - first] + d[v][j + first - 128]) * kHalfbandCoefficients[first];
+  for (int k = first + step; k < 64; k += step)
+    for (int v = 0; v < 4; ++v)
+      for (int j = 0; j < 2; ++j)
+        acc[v][j] = acc[v][j] + (d[v][j - k] + d[v][j + k - 128]) * kHalfbandCoefficients[k];
+  for (int v = 0; v < 4; ++v)
+    for (int j = 0; j < 2; ++j)
+      out[v][j] = acc[v][j] + d[v][j - 64] * kHalfbandCoefficients[64];
+#endif
+}
+
+// Sums of windows[0..7], as EightSums.
+template <bool kZeroTaps> void EightSums(const double* const* d, double* sums) noexcept
+{
+  constexpr int first = Taps<kZeroTaps>::kFirst;
+  constexpr int step = Taps<kZeroTaps>::kStep;
+  double acc[kSideBySide];
+  for (int n = 0; n < kSideBySide; ++n)
+    acc[n] = (d[n][-first] + d[n][first - 128]) * kHalfbandCoefficients[first];
+  for (int k = first + step; k < 64; k += step)
+    for (int n = 0; n < kSideBySide; ++n)
+      acc[n] = acc[n] + (d[n][-k] + d[n][k - 128]) * kHalfbandCoefficients[k];
+  for (int n = 0; n < kSideBySide; ++n)
+    sums[n] = acc[n] + d[n][-64] * kHalfbandCoefficients[64];
+}
+
+// Zero-tap-free sums of windows whose odd taps lie in one de-interleaved run: for j = 0..count-1,
+// sums[j] = (chain over q = 0..31 of (odd[j - q] + odd[j - 63 + q]) c(2q + 1)) + centre[j] c64, the
+// order of the full sum without its zero taps (odd[j - q] is d[2q + 1], odd[j - 63 + q] is
+// d[127 - 2q] of window j). Works in groups of eight: odd[-63 .. count - 1 + 7] and
+// centre[0 .. count - 1 + 7] are read and sums[0 .. count - 1 + 7] written.
+void OddTapSums(const double* odd, const double* centre, int32_t count, double* sums) noexcept
+{
+  for (int32_t j = 0; j < count; j += kSideBySide)
+  {
+#if defined(__SSE2__) || defined(_M_X64)
+    __m128d acc[4];
+    for (int v = 0; v < 4; ++v)
+      acc[v] = _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(odd + j + 2 * v), _mm_loadu_pd(odd + j + 2 * v - 63)),
+                          _mm_load_pd(kPairs[1].lanes));
+    for (int q = 1; q < 32; ++q)
+    {
+      const __m128d c = _mm_load_pd(kPairs[2 * q + 1].lanes);
+      for (int v = 0; v < 4; ++v)
+      {
+        const double* o = odd + j + 2 * v;
+        acc[v] = _mm_add_pd(acc[v], _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(o - q), _mm_loadu_pd(o - 63 + q)), c));
+      }
+    }
+    for (int v = 0; v < 4; ++v)
+      _mm_storeu_pd(sums + j + 2 * v, _mm_add_pd(acc[v], _mm_mul_pd(_mm_loadu_pd(centre + j + 2 * v),
+                                                                    _mm_load_pd(kPairs[64].lanes))));
+#else
+    double acc[kSideBySide];
+    for (int n = 0; n < kSideBySide; ++n)
+      acc[n] = (odd[j + n] + odd[j + n - 63]) * kHalfbandCoefficients[1];
+    for (int q = 1; q < 32; ++q)
+      for (int n = 0; n < kSideBySide; ++n)
+        acc[n] = acc[n] + (odd[j + n - q] + odd[j + n - 63 + q]) * kHalfbandCoefficients[2 * q + 1];
+    for (int n = 0; n < kSideBySide; ++n)
+      sums[j + n] = acc[n] + centre[j + n] * kHalfbandCoefficients[64];
+#endif
+  }
+}
+} // namespace
+
+void HalfbandFir::EverySecondSums(const double* newest, int32_t count, double* sums) noexcept
+{
+  constexpr int32_t kMost = kHalfbandMaxLookAhead / 2;
+  double oddStore[63 + kMost + kSideBySide] = {};
+  double centre[kMost + kSideBySide] = {};
+  double* odd = oddStore + 63; // odd[t] = newest[2t - 1]
+  for (int32_t t = -63; t < count; ++t)
+    odd[t] = newest[2 * t - 1];
+  for (int32_t j = 0; j < count; ++j)
+    centre[j] = newest[2 * j - 64];
+  double all[kMost + kSideBySide];
+  OddTapSums(odd, centre, count, all);
+  std::copy(all, all + count, sums);
+}
+
+bool HalfbandFir::AllFinite(const double* first, const double* end) noexcept
+{
+  return ::AllFinite(first, end);
+}
+
+void HalfbandFir::Sums(const double* const* windows, int32_t count, double* sums, bool windowsFinite) noexcept
+{
+  int32_t j = 0;
+  for (; j + kSideBySide <= count; j += kSideBySide)
+    if (windowsFinite)
+      EightSums<false>(windows + j, sums + j);
+    else
+      EightSums<true>(windows + j, sums + j);
+  for (; j < count; ++j)
+    sums[j] = Sum(windows[j]);
+}
+
 void HalfbandFir::Reset() noexcept
 {
   for (double& v : delayLine)
     v = 0.0;
+  newest = kHalfbandTaps - 1;
+}
+
+void HalfbandFir::Slide() noexcept
+{
+  std::copy(&delayLine[newest - (kHalfbandTaps - 2)], &delayLine[newest + 1], &delayLine[0]);
+  newest = kHalfbandTaps - 2;
+}
+
+void HalfbandFir::LookAheadZeroStuffed(const double* inputs, int32_t frames, double* outputs) noexcept
+{
+  const int32_t calls = 2 * frames;
+  const int32_t padded = (calls + kSideBySide - 1) / kSideBySide * kSideBySide;
+  if (newest + padded > kHalfbandLineLength - 1) Slide();
+  double* next = &delayLine[newest + 1];
+  // The values the calls would store: input + offset, the offset flipped before each call.
+  for (int32_t i = 0; i < frames; ++i)
+  {
+    next[2 * i] = inputs[i] + -offset;
+    next[2 * i + 1] = 0.0 + offset;
+  }
+  for (int32_t m = calls; m < padded; ++m)
+    next[m] = 0.0;
+  const bool finite = offset != 0.0 && ::AllFinite(next - (kHalfbandTaps - 1), next + padded);
+
+  // Zero-stuffed history (the last 64 second-phase calls stored exactly their offset, which is
+  // this.offset): the odd taps of a first-phase output then see only stored offsets, and those of
+  // a second-phase output only first-phase values, de-interleaved below.
+  bool stuffed = finite;
+  for (int r = 0; r < 64 && stuffed; ++r)
+    stuffed = std::bit_cast<uint64_t>(next[-1 - 2 * r]) == std::bit_cast<uint64_t>(offset);
+  if (stuffed)
+  {
+    // First-phase values: the 63 before the calls, then those of the calls.
+    double firstPhase[63 + kHalfbandMaxLookAhead / 2 + kSideBySide];
+    double* x = firstPhase + 63;
+    for (int r = 1; r <= 63; ++r)
+      x[-r] = next[-2 * r];
+    for (int32_t i = 0; i < frames; ++i)
+      x[i] = next[2 * i];
+    const int32_t paddedFrames = (frames + kSideBySide - 1) / kSideBySide * kSideBySide;
+    double centres[kHalfbandMaxLookAhead / 2 + kSideBySide];
+    for (int32_t i = frames; i < paddedFrames; ++i)
+      x[i] = 0.0;
+    for (int32_t i = 0; i < paddedFrames; ++i)
+      centres[i] = offset; // a second-phase output's centre tap sees a stored offset
+    double second[kHalfbandMaxLookAhead / 2 + kSideBySide];
+    OddTapSums(x, centres, frames, second);
+    // A first-phase output's odd taps all see offset + offset: one chain for every such call.
+    const double pair = offset + offset;
+    double chain = pair * kHalfbandCoefficients[1];
+    for (int k = 3; k < 64; k += 2)
+      chain = chain + pair * kHalfbandCoefficients[k];
+    for (int32_t i = 0; i < frames; ++i)
+    {
+      outputs[2 * i] = (chain + x[i - 32] * kHalfbandCoefficients[64]) - -offset;
+      outputs[2 * i + 1] = second[i] - offset;
+    }
+    return;
+  }
+
+  // Four pairs of successive calls at a time, a quarter of the calls apart.
+  double sums[kHalfbandMaxLookAhead + kSideBySide];
+  const int32_t quarter = padded / 4;
+  for (int32_t m = 0; m < quarter; m += 2)
+  {
+    const double* windows[4] = {next + m, next + m + quarter, next + m + 2 * quarter, next + m + 3 * quarter};
+    double* out[4] = {sums + m, sums + m + quarter, sums + m + 2 * quarter, sums + m + 3 * quarter};
+    if (finite)
+      EightSums<false>(windows, out);
+    else
+      EightSums<true>(windows, out);
+  }
+  for (int32_t m = 0; m < calls; ++m)
+    outputs[m] = sums[m] - (m % 2 == 0 ? -offset : offset);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 
 // Coefficients c0..c64 of the 129-tap half-band low-pass; c(128 - k) = c(k). Even taps other than
 // the centre are zero.
@@ -14,23 +15,44 @@ inline constexpr std::array<double, 65> kHalfbandCoefficients = {
     0.0, -0.105047, 0.0, 0.317956, 0.5,
 };
 
+// Slots of the delay line. The 129 newest values are a window that moves along the slots, one slot
+// per call, and is copied back to the front when it reaches the end (once per 384 calls), so no call
+// shifts the history and the windows of successive calls are contiguous.
+inline constexpr int kHalfbandLineLength = 512;
+// Most calls that LookAheadZeroStuffed can prepare at once.
+inline constexpr int kHalfbandMaxLookAhead = kHalfbandLineLength - kHalfbandTaps - 7;
+
 // 129-tap linear-phase half-band FIR for one channel, one sample in and one out per call; group
 // delay 64 samples of the rate it runs at. Carries its own anti-denormal offset of magnitude 1e-15,
 // negated on every call, added to the stored input and taken off the output.
 //
 // No constructor: the owner sets offset = 1e-15 and calls Reset before the first Process.
 // A non-finite input makes exactly 129 outputs non-finite.
+//
+// Every output is one sum: (d[0] + d[128]) c0, then + (d[k] + d[128 - k]) c(k) for k = 1..63 in
+// this order, then + d[64] c64, with d[k] the value stored k calls ago; Process forms all 64 pair
+// sums and 65 products (zero taps included) and nothing is fused, so the output is bit-exact. The
+// faster forms below compute several such sums side by side, and where every value of a window is
+// finite they leave out the zero taps, whose products cannot change the output's bits (see Sums).
 struct HalfbandFir
 {
   double offset;
-  double delayLine[kHalfbandTaps]; // newest first
+  int32_t newest; // slot of the latest stored value; the window is delayLine[newest - 128 .. newest]
+  double delayLine[kHalfbandLineLength];
 
-  // All 64 pair sums and 65 products are formed in this fixed order (zero taps included), so the
-  // output is bit-exact.
   double Process(double input) noexcept
   {
     Push(input);
-    return Sum() - offset;
+    return Sum(&delayLine[newest]) - offset;
+  }
+
+  // The state change of Process without its output, for a call whose output is not used.
+  void Push(double input) noexcept
+  {
+    offset = -offset;
+    if (newest == kHalfbandLineLength - 1) [[unlikely]]
+      Slide();
+    delayLine[++newest] = input + offset;
   }
 
   // Process on two blocks (left and right) at once: the same arithmetic for each, with the two
@@ -40,37 +62,64 @@ struct HalfbandFir
   {
     l.Push(inputL);
     r.Push(inputR);
-    double accL = (l.delayLine[0] + l.delayLine[kHalfbandTaps - 1]) * kHalfbandCoefficients[0];
-    double accR = (r.delayLine[0] + r.delayLine[kHalfbandTaps - 1]) * kHalfbandCoefficients[0];
+    const double* dL = &l.delayLine[l.newest];
+    const double* dR = &r.delayLine[r.newest];
+    double accL = (dL[0] + dL[-128]) * kHalfbandCoefficients[0];
+    double accR = (dR[0] + dR[-128]) * kHalfbandCoefficients[0];
     for (int k = 1; k < 64; ++k)
     {
-      accL = accL + (l.delayLine[k] + l.delayLine[kHalfbandTaps - 1 - k]) * kHalfbandCoefficients[k];
-      accR = accR + (r.delayLine[k] + r.delayLine[kHalfbandTaps - 1 - k]) * kHalfbandCoefficients[k];
+      accL = accL + (dL[-k] + dL[k - 128]) * kHalfbandCoefficients[k];
+      accR = accR + (dR[-k] + dR[k - 128]) * kHalfbandCoefficients[k];
     }
-    accL = accL + l.delayLine[64] * kHalfbandCoefficients[64];
-    accR = accR + r.delayLine[64] * kHalfbandCoefficients[64];
+    accL = accL + dL[-64] * kHalfbandCoefficients[64];
+    accR = accR + dR[-64] * kHalfbandCoefficients[64];
     outputL = accL - l.offset;
     outputR = accR - r.offset;
   }
 
-  // Clears the delay line; the offset keeps its sign.
+  // Prepares the next 2 * frames calls of a zero-stuffed interpolation, Process(inputs[0]),
+  // Process(0), Process(inputs[1]), Process(0), ..., and writes what they would return to
+  // outputs[0 .. 2 * frames - 1], computing the sums side by side (without the zero taps where the
+  // windows are finite, as Sums; over the de-interleaved values where the history is zero-stuffed
+  // too). The filter's state does not change (the prepared values lie past the window) until
+  // Advance makes the first calls of them current; any other call drops them. frames is at most
+  // kHalfbandMaxLookAhead / 2.
+  void LookAheadZeroStuffed(const double* inputs, int32_t frames, double* outputs) noexcept;
+
+  // Sums(windows, count, sums, windowsFinite): sums[j] = the output sum, before the offset is taken
+  // off, of the window whose newest value is *windows[j], eight computed side by side. A window stays
+  // valid while its slot is in the line: until the first Push that finds Full() true. With
+  // windowsFinite (every value of every window finite, checked by the caller, e.g. with AllFinite)
+  // the zero taps are left out: a sum may then differ from the full one only in the sign of a zero,
+  // which taking off the (non-zero) offset erases, so the outputs keep their bits.
+  static void Sums(const double* const* windows, int32_t count, double* sums, bool windowsFinite) noexcept;
+  static bool AllFinite(const double* first, const double* end) noexcept;
+  // The sums of Sums with windowsFinite for the count windows whose newest values are newest[0],
+  // newest[2], ..., newest[2 (count - 1)] (the kept outputs of every other call), computed over the
+  // de-interleaved values; count is at most kHalfbandMaxLookAhead / 2.
+  static void EverySecondSums(const double* newest, int32_t count, double* sums) noexcept;
+  bool Full() const noexcept { return newest == kHalfbandLineLength - 1; }
+
+  // Makes the first `calls` prepared calls of LookAheadZeroStuffed current, as if they had been made.
+  void Advance(int32_t calls) noexcept
+  {
+    newest += calls;
+    if (calls % 2 != 0) offset = -offset;
+  }
+
+  // Clears the history; the offset keeps its sign.
   void Reset() noexcept;
 
 private:
-  // Flips the offset, shifts the line by one place and stores input + offset as the newest value.
-  void Push(double input) noexcept
-  {
-    offset = -offset;
-    for (int i = kHalfbandTaps - 1; i > 0; --i)
-      delayLine[i] = delayLine[i - 1];
-    delayLine[0] = input + offset;
-  }
+  // Copies the window to the front of the slots.
+  void Slide() noexcept;
 
-  double Sum() const noexcept
+  // The output sum of the window whose newest value is d[0].
+  static double Sum(const double* d) noexcept
   {
-    double acc = (delayLine[0] + delayLine[kHalfbandTaps - 1]) * kHalfbandCoefficients[0];
+    double acc = (d[0] + d[-128]) * kHalfbandCoefficients[0];
     for (int k = 1; k < 64; ++k)
-      acc = acc + (delayLine[k] + delayLine[kHalfbandTaps - 1 - k]) * kHalfbandCoefficients[k];
-    return acc + delayLine[64] * kHalfbandCoefficients[64];
+      acc = acc + (d[-k] + d[k - 128]) * kHalfbandCoefficients[k];
+    return acc + d[-64] * kHalfbandCoefficients[64];
   }
 };

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 #include <limits>
 
+#include "tests/dsp/ParamName.h"
 #include "tests/dsp/Response.h"
 
 namespace
@@ -29,6 +32,13 @@ struct ResponseRow
   double expectedDb;  // -300 stands for a zero of the response
   double toleranceDb;
 };
+
+void PrintTo(const ResponseRow& r, std::ostream* os)
+{
+  *os << r.name << ": type " << r.type << ", frequency " << r.frequency << ", q " << r.q << ", gain "
+      << r.gainDb << " dB, at " << r.atFrequency << ", expected " << r.expectedDb << " dB +- "
+      << r.toleranceDb;
+}
 
 class BiquadResponse : public testing::TestWithParam<ResponseRow>
 {

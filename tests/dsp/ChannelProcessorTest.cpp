@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <atomic>
 #include <bit>
 #include <chrono>
@@ -15,6 +17,7 @@
 #include "dsp/LevelCompensation.h"
 #include "dsp/Saturator.h"
 #include "tests/dsp/FakeHost.h"
+#include "tests/dsp/ParamName.h"
 
 namespace
 {
@@ -61,6 +64,9 @@ struct ReferenceProcessor
   MatchedLowpass lowpass[2] = {};
   int32_t reportedLatency = 0;
   bool compensateLevel = true; // false: the chain output itself, for checks of the factors
+  int switchFrame = -1;        // frame of the next Block from which factorAfter holds
+  int32_t factorAfter = 0;
+  int phasesAtSwitch = 0;
 
   ReferenceProcessor()
   {
@@ -105,18 +111,28 @@ struct ReferenceProcessor
     {
       offset = -offset;
       const double x[2] = {inL[i] + offset, inR[i] + offset};
+      // A switch of "Oversample" seen from switchFrame on; phasesAtSwitch phases of the old factor
+      // still run in that frame when it switches off.
+      const bool switched = switchFrame >= 0 && i >= switchFrame;
+      const int32_t factor = switched ? factorAfter : s.oversampleFactor;
+      const int phases = switched && i == switchFrame && factorAfter == 0 ? phasesAtSwitch
+                         : factor > 0                                     ? 2
+                                                                          : 0;
       double sat[2];
-      if (s.oversampleFactor == 0)
+      for (int phase = 0; phase < phases; ++phase)
+      {
+        const double dL = downL.Process(Saturate(2.0 * upL.Process(phase == 0 ? x[0] : 0.0), s.driveGain));
+        const double dR = downR.Process(Saturate(2.0 * upR.Process(phase == 0 ? x[1] : 0.0), s.driveGain));
+        if (phase == 0)
+        {
+          sat[0] = dL;
+          sat[1] = dR;
+        }
+      }
+      if (factor == 0)
       {
         for (int c = 0; c < 2; ++c)
           sat[c] = Saturate(x[c], s.driveGain);
-      }
-      else
-      {
-        sat[0] = downL.Process(Saturate(2.0 * upL.Process(x[0]), s.driveGain));
-        sat[1] = downR.Process(Saturate(2.0 * upR.Process(x[1]), s.driveGain));
-        downL.Process(Saturate(2.0 * upL.Process(0.0), s.driveGain));
-        downR.Process(Saturate(2.0 * upR.Process(0.0), s.driveGain));
       }
       double* out[2] = {outL, outR};
       for (int c = 0; c < 2; ++c)
@@ -288,7 +304,9 @@ TEST_P(ProcessorMatchesReference, BitForBit)
 }
 
 INSTANTIATE_TEST_SUITE_P(Rates, ProcessorMatchesReference,
-                         testing::Values(44100.0, 48000.0, 96000.0, 192000.0));
+                         testing::Values(44100.0, 48000.0, 96000.0, 192000.0),
+                         [](const testing::TestParamInfo<double>& info)
+                         { return NameOf(info.param) + "Hz"; });
 
 TEST_F(Processor, LowGainStepGlidesWhileLevelCompensationJumps)
 {
@@ -333,6 +351,11 @@ struct FactorRow
   double factor;
 };
 
+void PrintTo(const FactorRow& r, std::ostream* os)
+{
+  *os << r.gainDb << " dB, factor " << r.factor;
+}
+
 class LevelFactor : public testing::TestWithParam<FactorRow>
 {
 };
@@ -352,7 +375,9 @@ INSTANTIATE_TEST_SUITE_P(Gains, LevelFactor,
                                          FactorRow{6, 0.8917}, FactorRow{3, 0.9536}, FactorRow{0, 1.0},
                                          FactorRow{-3, 1.0342}, FactorRow{-6, 1.0591}, FactorRow{-9, 1.0771},
                                          FactorRow{-12, 1.0900}, FactorRow{-15, 1.0993}, FactorRow{2, 0.9706},
-                                         FactorRow{4, 0.9349}, FactorRow{8, 0.8402}));
+                                         FactorRow{4, 0.9349}, FactorRow{8, 0.8402}),
+                         [](const testing::TestParamInfo<FactorRow>& info)
+                         { return NameOf(info.param.gainDb) + "dB"; });
 
 TEST(LevelCompensationCache, FollowsEveryChangeOfBits)
 {
@@ -376,6 +401,11 @@ struct SaturatorRow
   double expected;
 };
 
+void PrintTo(const SaturatorRow& r, std::ostream* os)
+{
+  *os << "S(" << r.x << ") at drive " << r.drive << ", expected " << r.expected;
+}
+
 class SaturatorValue : public testing::TestWithParam<SaturatorRow>
 {
 };
@@ -389,7 +419,9 @@ INSTANTIATE_TEST_SUITE_P(Values, SaturatorValue,
                          testing::Values(SaturatorRow{0.5, 1.0, 0.4623645613},
                                          SaturatorRow{-0.5, 1.0, -0.4618697534},
                                          SaturatorRow{1.0, 1.0, 0.7624356278},
-                                         SaturatorRow{1.0, kMaxDrive, 0.0630870067}));
+                                         SaturatorRow{1.0, kMaxDrive, 0.0630870067}),
+                         [](const testing::TestParamInfo<SaturatorRow>& info)
+                         { return NameOf(info.param.x, "X") + NameOf(info.param.drive, "Drive"); });
 
 TEST_F(Processor, BypassedBlockCopiesConnectedChannelsAndDropsLatency)
 {
@@ -435,6 +467,12 @@ struct LatencyRow
   int32_t expected;
 };
 
+void PrintTo(const LatencyRow& r, std::ostream* os)
+{
+  *os << "factor " << r.factor << ", latency " << r.latency << ", active " << r.active << ", expected "
+      << r.expected;
+}
+
 class LatencyRequest : public testing::TestWithParam<LatencyRow>
 {
 };
@@ -467,7 +505,13 @@ INSTANTIATE_TEST_SUITE_P(Cases, LatencyRequest,
                          testing::Values(LatencyRow{2, 64, 1, 64}, LatencyRow{2, 64, 0, 0},
                                          LatencyRow{0, 0, 1, 0},
                                          LatencyRow{0, 64, 1, 64}, // written apart from the factor
-                                         LatencyRow{0, 0, 0, 0}));
+                                         LatencyRow{0, 0, 0, 0}),
+                         [](const testing::TestParamInfo<LatencyRow>& info)
+                         {
+                           const LatencyRow& r = info.param;
+                           return "Factor" + std::to_string(r.factor) + "Latency" +
+                                  std::to_string(r.latency) + "Active" + std::to_string(r.active);
+                         });
 
 TEST_F(Processor, EmptyBlockStillSetsUpAndReviewsLatency)
 {
@@ -648,6 +692,11 @@ struct GlitchRow
   int cleanAfterBlocks;
 };
 
+void PrintTo(const GlitchRow& r, std::ostream* os)
+{
+  *os << r.name;
+}
+
 class ProcessorGlitch : public testing::TestWithParam<GlitchRow>
 {
 };
@@ -686,7 +735,184 @@ INSTANTIATE_TEST_SUITE_P(
                     GlitchRow{"InfDirect", std::numeric_limits<double>::infinity(), 0, 511, 1},
                     GlitchRow{"NanOversampled", std::numeric_limits<double>::quiet_NaN(), 2, 10, 1},
                     GlitchRow{"InfOversampledLate", -std::numeric_limits<double>::infinity(), 2, 500, 2}),
-    [](const testing::TestParamInfo<GlitchRow>& info) { return std::string(info.param.name); });
+    RowName<GlitchRow>);
+
+// Within the block: the equaliser state is cleared at the first non-finite sample, so the output
+// is finite again from the first frame whose chain input is finite: the next frame without
+// oversampling; oversampled, the frame after the value has left both half-band delay lines
+// (129 calls each at twice the rate: 129 frames after it entered).
+struct RecoveryRow
+{
+  const char* name;
+  double value;
+  int32_t oversample;
+  int frame;
+  int firstFinite;
+};
+
+void PrintTo(const RecoveryRow& r, std::ostream* os)
+{
+  *os << r.name << ": " << r.value << " at frame " << r.frame << ", finite again from " << r.firstFinite;
+}
+
+class ProcessorRecovery : public testing::TestWithParam<RecoveryRow>
+{
+};
+
+TEST_P(ProcessorRecovery, OutputIsFiniteFromTheFirstCleanFrame)
+{
+  const RecoveryRow& r = GetParam();
+  ChannelProcessor processor;
+  ChannelProcessor clean; // the same input without the glitch, right channel only compared
+  FakeHost host, cleanHost;
+  for (ChannelProcessor* p : {&processor, &clean})
+  {
+    p->mOversampleFactor.store(r.oversample);
+    p->mLowGainDb.store(12.0);
+    p->mDriveGain.store(2.0);
+    p->ResetProcessing();
+  }
+  std::vector<double> inL = Noise(1024, 51), inR = Noise(1024, 52);
+  std::vector<double> outL(1024), outR(1024), cleanL(1024), cleanR(1024);
+  const double* cleanInputs[2] = {inL.data(), inR.data()};
+  double* cleanOutputs[2] = {cleanL.data(), cleanR.data()};
+  clean.ProcessAudioBlock(cleanHost, cleanInputs, cleanOutputs, 1024);
+  inL[r.frame] = r.value;
+  const double* inputs[2] = {inL.data(), inR.data()};
+  double* outputs[2] = {outL.data(), outR.data()};
+  processor.ProcessAudioBlock(host, inputs, outputs, 1024);
+  for (int i = 0; i < 1024; ++i)
+  {
+    const bool finite = std::isfinite(outL[i]);
+    ASSERT_EQ(finite, i < r.frame || i >= r.firstFinite) << "frame " << i;
+    ASSERT_TRUE(SameBits(outR[i], cleanR[i])) << "the channels share nothing; frame " << i;
+    if (i < r.frame)
+    {
+      ASSERT_TRUE(SameBits(outL[i], cleanL[i])) << i;
+    }
+    if (finite)
+    {
+      ASSERT_LT(std::fabs(outL[i]), 10.0) << i;
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ProcessorRecovery,
+    testing::Values(RecoveryRow{"NanDirect", std::numeric_limits<double>::quiet_NaN(), 0, 100, 101},
+                    RecoveryRow{"InfDirectAtChunkEnd", std::numeric_limits<double>::infinity(), 0, 63, 64},
+                    RecoveryRow{"NanOversampled", std::numeric_limits<double>::quiet_NaN(), 2, 10, 139},
+                    RecoveryRow{"InfOversampledAcrossChunks", -std::numeric_limits<double>::infinity(), 2,
+                                500, 629}),
+    RowName<RecoveryRow>);
+
+// "Oversample" switched from another thread while a long block runs. The factor is read at the start
+// of each frame and after each phase, so the switch lands in some frame k, possibly between its
+// phases: from k on the output is the other road's, and the half-band filters hold exactly what the
+// phases that ran stored, as the next block (oversampled) shows.
+struct OversampleSwitchRow
+{
+  const char* name;
+  int32_t before;
+  int32_t after;
+};
+
+void PrintTo(const OversampleSwitchRow& r, std::ostream* os)
+{
+  *os << r.name << ": factor " << r.before << " to " << r.after;
+}
+
+class ProcessorOversampleSwitch : public testing::TestWithParam<OversampleSwitchRow>
+{
+};
+
+TEST_P(ProcessorOversampleSwitch, DuringTheBlock)
+{
+  const OversampleSwitchRow& r = GetParam();
+  constexpr int kFrames = 1 << 15;
+  constexpr int kNextFrames = 300;
+  const std::vector<double> inL = Noise(kFrames, 61), inR = Noise(kFrames, 62);
+  const std::vector<double> nextL = Noise(kNextFrames, 63), nextR = Noise(kNextFrames, 64);
+  Settings settings;
+  settings.driveGain = 3.0;
+  settings.oversampleFactor = r.before;
+  Settings on = settings;
+  on.oversampleFactor = 2;
+
+  bool found = false;
+  for (int attempt = 0; attempt < 20 && !found; ++attempt)
+  {
+    ChannelProcessor processor;
+    FakeHost host;
+    processor.ResetProcessing();
+    Apply(processor, settings);
+    std::vector<double> outL(kFrames), outR(kFrames);
+    std::atomic<bool> started{false};
+    std::thread switcher(
+        [&]
+        {
+          while (!started.load())
+            std::this_thread::yield();
+          std::this_thread::sleep_for(std::chrono::microseconds(100 << (attempt % 6)));
+          processor.mOversampleFactor.store(r.after, std::memory_order_relaxed);
+        });
+    const double* inputs[2] = {inL.data(), inR.data()};
+    double* outputs[2] = {outL.data(), outR.data()};
+    started.store(true);
+    processor.ProcessAudioBlock(host, inputs, outputs, kFrames);
+    switcher.join();
+
+    // The frame of the switch: the first that differs from the road without it.
+    ReferenceProcessor unswitched;
+    for (MatchedLowpass& m : unswitched.lowpass)
+      m.Reset();
+    std::vector<double> refL(kFrames), refR(kFrames);
+    unswitched.Block(48000.0, settings, inL.data(), inR.data(), refL.data(), refR.data(), kFrames);
+    int k = 0;
+    while (k < kFrames && SameBits(outL[k], refL[k]) && SameBits(outR[k], refR[k]))
+      ++k;
+    if (k == 0 || k == kFrames) continue;
+    found = true;
+
+    // Switching off, 0, 1 or 2 phases of frame k may have run before the switch was seen.
+    int matches = 0;
+    bool processedNext = false;
+    std::vector<double> nextOutL(kNextFrames), nextOutR(kNextFrames);
+    for (int phases = 0; phases <= (r.after == 0 ? 2 : 0); ++phases)
+    {
+      ReferenceProcessor reference;
+      for (MatchedLowpass& m : reference.lowpass)
+        m.Reset();
+      reference.switchFrame = k;
+      reference.factorAfter = r.after;
+      reference.phasesAtSwitch = phases;
+      reference.Block(48000.0, settings, inL.data(), inR.data(), refL.data(), refR.data(), kFrames);
+      bool same = true;
+      for (int i = k; i < kFrames && same; ++i)
+        same = SameBits(outL[i], refL[i]) && SameBits(outR[i], refR[i]);
+      if (!same) continue;
+      reference.switchFrame = -1;
+      std::vector<double> nextRefL(kNextFrames), nextRefR(kNextFrames);
+      ChannelProcessor& p = processor;
+      Apply(p, on);
+      const double* nextInputs[2] = {nextL.data(), nextR.data()};
+      double* nextOutputs[2] = {nextOutL.data(), nextOutR.data()};
+      if (!processedNext) p.ProcessAudioBlock(host, nextInputs, nextOutputs, kNextFrames);
+      processedNext = true;
+      reference.Block(48000.0, on, nextL.data(), nextR.data(), nextRefL.data(), nextRefR.data(), kNextFrames);
+      bool nextSame = true;
+      for (int i = 0; i < kNextFrames && nextSame; ++i)
+        nextSame = SameBits(nextOutL[i], nextRefL[i]) && SameBits(nextOutR[i], nextRefR[i]);
+      if (nextSame) ++matches;
+    }
+    EXPECT_EQ(matches, 1) << "switch at frame " << k;
+  }
+  EXPECT_TRUE(found) << "the switch never landed inside the block";
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ProcessorOversampleSwitch,
+                         testing::Values(OversampleSwitchRow{"Off", 2, 0}, OversampleSwitchRow{"On", 0, 2}),
+                         RowName<OversampleSwitchRow>);
 
 // Full-scale noise under the extreme settings at every sample rate stays finite and bounded.
 class ProcessorAtRate : public testing::TestWithParam<double>

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "tests/dsp/ParamName.h"
 #include <cmath>
+#include <cstring>
 #include <limits>
+#include <random>
 
 namespace
 {
@@ -49,6 +54,11 @@ struct GainRow
   double tolerance;
 };
 
+void PrintTo(const GainRow& r, std::ostream* os)
+{
+  *os << "f " << r.f << ", expected " << r.expected << " +- " << r.tolerance;
+}
+
 class HalfbandGain : public testing::TestWithParam<GainRow>
 {
 };
@@ -58,13 +68,13 @@ TEST_P(HalfbandGain, AtNamedFrequency)
   EXPECT_NEAR(ZeroPhaseGain(GetParam().f), GetParam().expected, GetParam().tolerance);
 }
 
-INSTANTIATE_TEST_SUITE_P(Frequencies, HalfbandGain,
-                         testing::Values(GainRow{0.0, 0.999994, 1e-12}, GainRow{0.25, 0.5, 1e-15},
-                                         GainRow{0.5, 0.000006, 1e-12},
-                                         GainRow{0.2335, std::pow(10.0, -0.1 / 20), 2e-4},
-                                         GainRow{0.2457, std::pow(10.0, -3.0 / 20), 2e-3},
-                                         GainRow{0.1, 1.0, 1.6e-5}, GainRow{0.3, 0.0, 8.5e-6},
-                                         GainRow{0.28, 0.0, 1.55e-5}));
+INSTANTIATE_TEST_SUITE_P(
+    Frequencies, HalfbandGain,
+    testing::Values(GainRow{0.0, 0.999994, 1e-12}, GainRow{0.25, 0.5, 1e-15}, GainRow{0.5, 0.000006, 1e-12},
+                    GainRow{0.2335, std::pow(10.0, -0.1 / 20), 2e-4},
+                    GainRow{0.2457, std::pow(10.0, -3.0 / 20), 2e-3}, GainRow{0.1, 1.0, 1.6e-5},
+                    GainRow{0.3, 0.0, 8.5e-6}, GainRow{0.28, 0.0, 1.55e-5}),
+    [](const testing::TestParamInfo<GainRow>& info) { return NameOf(info.param.f, "F"); });
 
 TEST(HalfbandFir, ZeroInputCarriesOnlyTheOffset)
 {
@@ -157,3 +167,116 @@ TEST(HalfbandFir, NonFiniteInputSpoilsExactly129Outputs)
   }
 }
 } // namespace
+
+// The filter written out plainly: a delay line shifted by one place per call, newest first.
+struct ShiftingFir
+{
+  double offset = 1e-15;
+  double line[kHalfbandTaps] = {};
+
+  double Process(double input)
+  {
+    offset = -offset;
+    for (int i = kHalfbandTaps - 1; i > 0; --i)
+      line[i] = line[i - 1];
+    line[0] = input + offset;
+    double acc = (line[0] + line[128]) * kHalfbandCoefficients[0];
+    for (int k = 1; k < 64; ++k)
+      acc = acc + (line[k] + line[128 - k]) * kHalfbandCoefficients[k];
+    return (acc + line[64] * kHalfbandCoefficients[64]) - offset;
+  }
+};
+
+// The same bits, or both NaN (the payload of a NaN is not part of the output's meaning).
+bool SameOutput(double a, double b)
+{
+  return std::memcmp(&a, &b, sizeof a) == 0 || (std::isnan(a) && std::isnan(b));
+}
+
+// Every road through the filter gives the plain filter's bits, across many slides of the window:
+// single calls, looked-ahead zero-stuffed calls made current in part, and sums of kept windows, with
+// their zero taps left out where the windows are finite. Silence makes exact zeros (stored offsets
+// cancelling) and their signs; infinities and NaNs must come out where the plain filter has them.
+TEST(HalfbandFir, EveryRoadMatchesTheShiftingLineBitForBit)
+{
+  HalfbandFir fir = FreshFir();
+  ShiftingFir plain;
+  std::mt19937 gen(3);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  const auto input = [&](int round, int n)
+  {
+    if (round == 20 && n == 3) return std::numeric_limits<double>::infinity();
+    if (round == 41 && n == 1) return std::numeric_limits<double>::quiet_NaN();
+    return round % 3 == 0 ? (n % 2 ? 1e-15 : -1e-15) : dist(gen);
+  };
+  double ahead[2 * 64];
+  for (int round = 0; round < 90; ++round)
+  {
+    for (int n = 0; n < round % 5; ++n)
+    {
+      const double x = n % 2 ? 0.0 : input(round, n);
+      ASSERT_TRUE(SameOutput(fir.Process(x), plain.Process(x))) << round;
+    }
+    const int frames = 1 + round % 64;
+    double inputs[64];
+    for (int i = 0; i < frames; ++i)
+      inputs[i] = input(round, i);
+    fir.LookAheadZeroStuffed(inputs, frames, ahead);
+    const int used = round % 4 == 0 ? 2 * frames : (round * 7) % (2 * frames + 1);
+    for (int m = 0; m < used; ++m)
+      ASSERT_TRUE(SameOutput(ahead[m], plain.Process(m % 2 ? 0.0 : inputs[m / 2]))) << round << " call " << m;
+    fir.Advance(used);
+    EXPECT_EQ(fir.offset, plain.offset);
+    // A kept window: its sum minus that call's offset is the call's output.
+    const double x = input(round, 0);
+    const double expected = plain.Process(x);
+    fir.Push(x);
+    const double* window[1] = {&fir.delayLine[fir.newest]};
+    double sum;
+    HalfbandFir::Sums(window, 1, &sum, false);
+    ASSERT_TRUE(SameOutput(sum - fir.offset, expected)) << round;
+  }
+  // Long zero-stuffed runs, all calls made current: the history holds the stuffed pattern.
+  for (int run = 0; run < 12; ++run)
+  {
+    const int frames = run % 3 == 0 ? 64 : 13 + run;
+    double inputs[64];
+    for (int i = 0; i < frames; ++i)
+      inputs[i] = run == 7 && i == 5 ? std::numeric_limits<double>::infinity() : input(run % 2 ? 3 : 1, i);
+    fir.LookAheadZeroStuffed(inputs, frames, ahead);
+    for (int m = 0; m < 2 * frames; ++m)
+      ASSERT_TRUE(SameOutput(ahead[m], plain.Process(m % 2 ? 0.0 : inputs[m / 2])))
+          << "run " << run << " call " << m;
+    fir.Advance(2 * frames);
+  }
+  // Windows summed side by side (eight at a time, then one by one), with and without zero taps.
+  for (bool silence : {false, true})
+  {
+    const double* windows[12];
+    double expected[12], offsets[12];
+    int count = 0;
+    while (count < 12 && !fir.Full())
+    {
+      const double x = silence ? (count % 2 ? 1e-15 : -1e-15) : dist(gen);
+      expected[count] = plain.Process(x);
+      fir.Push(x);
+      windows[count] = &fir.delayLine[fir.newest];
+      offsets[count++] = fir.offset;
+    }
+    ASSERT_GE(count, 9);
+    const bool finite = HalfbandFir::AllFinite(windows[0] - 128, windows[count - 1] + 1);
+    EXPECT_TRUE(finite);
+    for (bool skipZeroTaps : {false, finite})
+    {
+      double sums[12];
+      HalfbandFir::Sums(windows, count, sums, skipZeroTaps);
+      for (int j = 0; j < count; ++j)
+        EXPECT_TRUE(SameOutput(sums[j] - offsets[j], expected[j])) << j;
+    }
+    // The windows of every other call, de-interleaved.
+    double everySecond[6];
+    HalfbandFir::EverySecondSums(windows[0], (count + 1) / 2, everySecond);
+    for (int j = 0; 2 * j < count; ++j)
+      EXPECT_TRUE(SameOutput(everySecond[j] - offsets[2 * j], expected[2 * j])) << j;
+  }
+}

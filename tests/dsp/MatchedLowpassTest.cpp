@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include <cmath>
 
+#include "tests/dsp/ParamName.h"
 #include "tests/dsp/Response.h"
 
 namespace
@@ -25,6 +28,12 @@ struct DesignRow
   double omegaS;
   double b0, b1, b2, a1, a2;
 };
+
+void PrintTo(const DesignRow& r, std::ostream* os)
+{
+  *os << r.sampleRateHz << " Hz: g1 " << r.g1 << ", omegaS " << r.omegaS << ", b0 " << r.b0 << ", b1 " << r.b1
+      << ", b2 " << r.b2 << ", a1 " << r.a1 << ", a2 " << r.a2;
+}
 
 class MatchedLowpassDesign : public testing::TestWithParam<DesignRow>
 {
@@ -48,7 +57,8 @@ TEST_P(MatchedLowpassDesign, CoefficientsAndGainsAtDcAndNyquist)
 INSTANTIATE_TEST_SUITE_P(
     Rates, MatchedLowpassDesign,
     testing::Values(DesignRow{48000.0f, 0.53019, 1.25009, 0.83434, 0.40258, -0.018324, 0.21940, -0.00081},
-                    DesignRow{96000.0f, 0.15590, 0.62505, 0.47387, 0.19351, -0.023383, -0.50219, 0.14619}));
+                    DesignRow{96000.0f, 0.15590, 0.62505, 0.47387, 0.19351, -0.023383, -0.50219, 0.14619}),
+    [](const testing::TestParamInfo<DesignRow>& info) { return NameOf(info.param.sampleRateHz) + "Hz"; });
 
 TEST(MatchedLowpass, SettlesToDcAndToNyquistGain)
 {
@@ -71,6 +81,11 @@ struct FlushRow
   float expected;
 };
 
+void PrintTo(const FlushRow& r, std::ostream* os)
+{
+  *os << "input " << r.input << ", expected " << r.expected;
+}
+
 class MatchedLowpassFlush : public testing::TestWithParam<FlushRow>
 {
 };
@@ -90,7 +105,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, MatchedLowpassFlush,
                          testing::Values(FlushRow{1e-39f, 0.0f}, FlushRow{-1e-39f, 0.0f},
                                          FlushRow{0x1p-126f, 0.0f}, FlushRow{-0x1p-126f, 0.0f},
                                          FlushRow{1.2e-38f, 1.2e-38f}, FlushRow{-1.2e-38f, -1.2e-38f},
-                                         FlushRow{INFINITY, INFINITY}));
+                                         FlushRow{INFINITY, INFINITY}),
+                         [](const testing::TestParamInfo<FlushRow>& info)
+                         { return NameOf(info.param.input); });
 
 TEST(MatchedLowpass, ResetAndRedesignTouchOnlyWhatTheyOwn)
 {
@@ -133,6 +150,11 @@ struct CornerRow
   bool plainDesignSound;
 };
 
+void PrintTo(const CornerRow& r, std::ostream* os)
+{
+  *os << r.sampleRateHz << " Hz, plain design " << (r.plainDesignSound ? "sound" : "unsound");
+}
+
 class MatchedLowpassCorner : public testing::TestWithParam<CornerRow>
 {
 };
@@ -157,12 +179,12 @@ TEST_P(MatchedLowpassCorner, HighestSoundCorner)
   EXPECT_LT(Magnitude(lp, 0.5), 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rates, MatchedLowpassCorner,
-                         testing::Values(CornerRow{8000.0f, false}, CornerRow{22050.0f, false},
-                                         CornerRow{32000.0f, false}, CornerRow{38200.0f, false},
-                                         CornerRow{43000.0f, false}, CornerRow{44100.0f, true},
-                                         CornerRow{48000.0f, true}, CornerRow{96000.0f, true},
-                                         CornerRow{192000.0f, true}));
+INSTANTIATE_TEST_SUITE_P(
+    Rates, MatchedLowpassCorner,
+    testing::Values(CornerRow{8000.0f, false}, CornerRow{22050.0f, false}, CornerRow{32000.0f, false},
+                    CornerRow{38200.0f, false}, CornerRow{43000.0f, false}, CornerRow{44100.0f, true},
+                    CornerRow{48000.0f, true}, CornerRow{96000.0f, true}, CornerRow{192000.0f, true}),
+    [](const testing::TestParamInfo<CornerRow>& info) { return NameOf(info.param.sampleRateHz) + "Hz"; });
 
 TEST(MatchedLowpass, NoSoundCornerWhenTheRateIsMeaningless)
 {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
+#include "tests/dsp/ParamName.h"
 #include <cmath>
 
 namespace
@@ -20,6 +23,11 @@ struct RateRow
   double a;
 };
 
+void PrintTo(const RateRow& r, std::ostream* os)
+{
+  *os << r.sampleRateHz << " Hz, a " << r.a;
+}
+
 class ParamSmootherRate : public testing::TestWithParam<RateRow>
 {
 };
@@ -37,7 +45,9 @@ TEST_P(ParamSmootherRate, Pole)
 INSTANTIATE_TEST_SUITE_P(Rates, ParamSmootherRate,
                          testing::Values(RateRow{44100.0, 0.8672084907890448},
                                          RateRow{48000.0, 0.8773057690983457},
-                                         RateRow{96000.0, 0.9366460212365959}));
+                                         RateRow{96000.0, 0.9366460212365959}),
+                         [](const testing::TestParamInfo<RateRow>& info)
+                         { return NameOf(info.param.sampleRateHz) + "Hz"; });
 
 TEST(ParamSmoother, GlideAt48kHz)
 {
