@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <type_traits>
 
 #include "dsp/Saturator.h"
 
@@ -126,31 +127,72 @@ public:
   {
     __m128 s = _mm_cvtpd_ps(_mm_set_pd(sR, sL));
     for (Stage& b : mStages)
-    {
-      const __m128d x = _mm_cvtps_pd(s);
-      const __m128d out = _mm_add_pd(_mm_mul_pd(x, b.a0), b.z1);
-      b.z1 = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(x, b.a1), b.z2), _mm_mul_pd(out, b.b1));
-      b.z2 = _mm_sub_pd(_mm_mul_pd(x, b.a2), _mm_mul_pd(out, b.b2));
-      s = _mm_cvtpd_ps(out);
-    }
-    __m128 y = _mm_add_ps(_mm_mul_ps(s, mB0), _mm_mul_ps(mX1, mB1));
-    y = _mm_add_ps(y, _mm_mul_ps(mX2, mB2));
-    y = _mm_sub_ps(y, _mm_mul_ps(mY1, mA1));
-    y = _mm_sub_ps(y, _mm_mul_ps(mY2, mA2));
-    // The low-pass's flush: 0 < |y| <= 2^-126 becomes +0.
-    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), y);
-    const __m128 tiny = _mm_and_ps(_mm_cmple_ps(magnitude, _mm_set1_ps(0x1p-126f)),
-                                   _mm_cmpgt_ps(magnitude, _mm_setzero_ps()));
-    y = _mm_andnot_ps(tiny, y);
-    mX2 = mX1;
-    mX1 = s;
-    mY2 = mY1;
-    mY1 = y;
-    const __m128d c = _mm_cvtps_pd(y);
+      s = RunStage(b, b.z1, b.z2, s);
+    const __m128d c = RunLowpass(mX1, mX2, mY1, mY2, s);
     const __m128d difference = _mm_sub_pd(c, c); // NaN where c is not finite
     if (_mm_movemask_pd(_mm_cmpunord_pd(difference, difference)) != 0) [[unlikely]]
       ClearNonFinite(c);
     return c;
+  }
+
+  // The outputs of Process for n frames, left and right of frame i in c[2 i] and c[2 i + 1]. The
+  // stages are skewed so that those of one step do not wait on each other: at step t stage k takes
+  // frame t - k (the low-pass is stage 5). Each lane runs the operations of Process in the same
+  // order, so the outputs are bit-identical. Returns false, with the state left as it was, when an
+  // output is not finite: Process then runs frame by frame, clearing the state where it must.
+  bool ProcessRun(const double* sL, const double* sR, int32_t n, double* c) noexcept
+  {
+    constexpr int32_t kStages = 5;
+    // State in locals, which no store to c can alias, so it stays in registers across steps.
+    Stage stages[kStages];
+    for (int32_t k = 0; k < kStages; ++k)
+      stages[k] = mStages[k];
+    __m128d z1[kStages], z2[kStages];
+    for (int32_t k = 0; k < kStages; ++k)
+    {
+      z1[k] = stages[k].z1;
+      z2[k] = stages[k].z2;
+    }
+    __m128 x1 = mX1, x2 = mX2, y1 = mY1, y2 = mY2;
+    __m128 in[kStages + 1] = {}; // in[k]: the input of stage k at the next step
+    __m128d nonFinite = _mm_setzero_pd();
+    // Stages run last first, so each reads its input before the stage before it replaces it.
+    const auto step = [&](int32_t t, auto allStages) noexcept
+    {
+      const auto runs = [&](int32_t k) noexcept
+      { return decltype(allStages)::value || (t >= k && t - k < n); };
+      if (runs(kStages))
+      {
+        const __m128d out = RunLowpass(x1, x2, y1, y2, in[kStages]);
+        const __m128d difference = _mm_sub_pd(out, out);
+        nonFinite = _mm_or_pd(nonFinite, _mm_cmpunord_pd(difference, difference));
+        _mm_store_pd(c + 2 * (t - kStages), out);
+      }
+      for (int32_t k = kStages - 1; k > 0; --k)
+        if (runs(k)) in[k + 1] = RunStage(stages[k], z1[k], z2[k], in[k]);
+      if (runs(0)) in[1] = RunStage(stages[0], z1[0], z2[0], _mm_cvtpd_ps(_mm_set_pd(sR[t], sL[t])));
+    };
+    const int32_t steps = n + kStages;
+    const int32_t allFrom = kStages; // steps at which every stage has a frame
+    const int32_t allTo = std::max(allFrom, n);
+    for (int32_t t = 0; t < allFrom; ++t)
+      step(t, std::false_type{});
+    for (int32_t t = allFrom; t < allTo; ++t)
+      step(t, std::true_type{});
+    for (int32_t t = allTo; t < steps; ++t)
+      step(t, std::false_type{});
+    if (_mm_movemask_pd(nonFinite) != 0) [[unlikely]]
+      return false;
+    for (int32_t k = 0; k < kStages; ++k)
+    {
+      mStages[k].z1 = z1[k];
+      mStages[k].z2 = z2[k];
+    }
+    mX1 = x1;
+    mX2 = x2;
+    mY1 = y1;
+    mY2 = y2;
+    return true;
   }
 
   // Writes the state back to the two chains.
@@ -188,6 +230,35 @@ private:
   {
     __m128d a0, a1, a2, b1, b2, z1, z2;
   };
+
+  // One Biquad::Process in each lane, on state z1 and z2.
+  static __m128 RunStage(const Stage& b, __m128d& z1, __m128d& z2, __m128 s) noexcept
+  {
+    const __m128d x = _mm_cvtps_pd(s);
+    const __m128d out = _mm_add_pd(_mm_mul_pd(x, b.a0), z1);
+    z1 = _mm_sub_pd(_mm_add_pd(_mm_mul_pd(x, b.a1), z2), _mm_mul_pd(out, b.b1));
+    z2 = _mm_sub_pd(_mm_mul_pd(x, b.a2), _mm_mul_pd(out, b.b2));
+    return _mm_cvtpd_ps(out);
+  }
+
+  // One MatchedLowpass::Process in each lane, on state x1, x2, y1, y2.
+  __m128d RunLowpass(__m128& x1, __m128& x2, __m128& y1, __m128& y2, __m128 s) const noexcept
+  {
+    __m128 y = _mm_add_ps(_mm_mul_ps(s, mB0), _mm_mul_ps(x1, mB1));
+    y = _mm_add_ps(y, _mm_mul_ps(x2, mB2));
+    y = _mm_sub_ps(y, _mm_mul_ps(y1, mA1));
+    y = _mm_sub_ps(y, _mm_mul_ps(y2, mA2));
+    // The low-pass's flush: 0 < |y| <= 2^-126 becomes +0.
+    const __m128 magnitude = _mm_andnot_ps(_mm_set1_ps(-0.0f), y);
+    const __m128 tiny = _mm_and_ps(_mm_cmple_ps(magnitude, _mm_set1_ps(0x1p-126f)),
+                                   _mm_cmpgt_ps(magnitude, _mm_setzero_ps()));
+    y = _mm_andnot_ps(tiny, y);
+    x2 = x1;
+    x1 = s;
+    y2 = y1;
+    y1 = y;
+    return _mm_cvtps_pd(y);
+  }
 
   // Clears the recursive state of each channel whose output c is not finite (see Chain::Process).
   void ClearNonFinite(__m128d c) noexcept
@@ -505,19 +576,24 @@ void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* 
 #if defined(__SSE2__) || defined(_M_X64)
     StereoChain chains(chainL, chainR);
 #endif
+    alignas(16) double c[2 * kLookAheadFrames];
+#if defined(__SSE2__) || defined(_M_X64)
+    if (!chains.ProcessRun(sDriveL, sDriveR, nFrames, c)) [[unlikely]]
+      for (int32_t i = 0; i < nFrames; ++i)
+        _mm_store_pd(c + 2 * i, chains.Process(sDriveL[i], sDriveR[i]));
+#else
+    for (int32_t i = 0; i < nFrames; ++i)
+    {
+      c[2 * i] = chainL.Process(static_cast<float>(sDriveL[i]));
+      c[2 * i + 1] = chainR.Process(static_cast<float>(sDriveR[i]));
+    }
+#endif
     o = offsetBefore;
     for (int32_t i = 0; i < nFrames; ++i)
     {
       o = -o;
-#if defined(__SSE2__) || defined(_M_X64)
-      alignas(16) double c[2];
-      _mm_store_pd(c, chains.Process(sDriveL[i], sDriveR[i]));
-      const double cL = c[0];
-      const double cR = c[1];
-#else
-      const double cL = chainL.Process(static_cast<float>(sDriveL[i]));
-      const double cR = chainR.Process(static_cast<float>(sDriveR[i]));
-#endif
+      const double cL = c[2 * i];
+      const double cR = c[2 * i + 1];
       const Levels& lc = levels[i];
       const double yL = ((cL * lc.low) * lc.high) * lc.presence;
       const double yR = ((cR * lc.low) * lc.high) * lc.presence;
