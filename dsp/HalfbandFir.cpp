@@ -28,8 +28,9 @@ constexpr std::array<CoefficientPair, 65> MakePairs()
 constexpr std::array<CoefficientPair, 65> kPairs = MakePairs();
 #endif
 
-// True when no value in [first, end) is an infinity or a NaN: v - v is NaN for those and +0 for
-// every other value.
+// True when every value in [first, end) is finite and below 2^1023 in magnitude, so that the sum of
+// any two of them is finite too (a pair summing to an infinity would make a zero tap's product NaN):
+// (v + v) - (v + v) is NaN for the others and +0 for these.
 bool AllFinite(const double* first, const double* end) noexcept
 {
 #if defined(__SSE2__) || defined(_M_X64)
@@ -39,26 +40,28 @@ bool AllFinite(const double* first, const double* end) noexcept
     for (int n = 0; n < 2; ++n)
     {
       const __m128d x = _mm_loadu_pd(v + 2 * n);
-      acc[n] = _mm_add_pd(acc[n], _mm_sub_pd(x, x));
+      const __m128d twice = _mm_add_pd(x, x);
+      acc[n] = _mm_add_pd(acc[n], _mm_sub_pd(twice, twice));
     }
   double rest = 0.0;
   for (; v < end; ++v)
-    rest = rest + (*v - *v);
+    rest = rest + ((*v + *v) - (*v + *v));
   const __m128d all = _mm_add_pd(acc[0], acc[1]);
   return _mm_movemask_pd(_mm_cmpunord_pd(all, all)) == 0 && rest == rest;
 #else
   double acc = 0.0;
   for (const double* v = first; v < end; ++v)
-    acc = acc + (*v - *v);
+    acc = acc + ((*v + *v) - (*v + *v));
   return acc == acc;
 #endif
 }
 
 // The taps that a sum forms: all of them (the fixed order), or only the odd ones and the centre.
-// With every value of the window finite, a zero tap's product is +0 or -0, and adding it leaves the
+// With every pair sum of the window finite, a zero tap's product is +0 or -0, and adding it leaves the
 // accumulator as it was, or at most turns a zero accumulator's sign: no later addition of a
 // non-zero term and no taking off of the (non-zero) offset can tell the two apart, so the output
-// has the same bits either way. A non-finite value must enter through its zero taps too.
+// has the same bits either way. A non-finite value, or a pair sum that overflows, must enter through
+// its zero taps too.
 template <bool kZeroTaps> struct Taps
 {
   static constexpr int kFirst = kZeroTaps ? 0 : 1;

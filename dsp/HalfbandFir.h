@@ -32,7 +32,7 @@ inline constexpr int kHalfbandMaxLookAhead = kHalfbandLineLength - kHalfbandTaps
 // Every output is one sum: (d[0] + d[128]) c0, then + (d[k] + d[128 - k]) c(k) for k = 1..63 in
 // this order, then + d[64] c64, with d[k] the value stored k calls ago; Process forms all 64 pair
 // sums and 65 products (zero taps included) and nothing is fused, so the output is bit-exact. The
-// faster forms below compute several such sums side by side, and where every value of a window is
+// faster forms below compute several such sums side by side, and where every pair sum of a window is
 // finite they leave out the zero taps, whose products cannot change the output's bits (see Sums).
 struct HalfbandFir
 {
@@ -89,10 +89,12 @@ struct HalfbandFir
   // Sums(windows, count, sums, windowsFinite): sums[j] = the output sum, before the offset is taken
   // off, of the window whose newest value is *windows[j], eight computed side by side. A window stays
   // valid while its slot is in the line: until the first Push that finds Full() true. With
-  // windowsFinite (every value of every window finite, checked by the caller, e.g. with AllFinite)
+  // windowsFinite (every pair sum of every window finite, checked by the caller with AllFinite)
   // the zero taps are left out: a sum may then differ from the full one only in the sign of a zero,
   // which taking off the (non-zero) offset erases, so the outputs keep their bits.
   static void Sums(const double* const* windows, int32_t count, double* sums, bool windowsFinite) noexcept;
+  // True when every value in [first, end) is finite and below 2^1023 in magnitude, so that every sum
+  // of two of them is finite as well.
   static bool AllFinite(const double* first, const double* end) noexcept;
   // The sums of Sums with windowsFinite for the count windows whose newest values are newest[0],
   // newest[2], ..., newest[2 (count - 1)] (the kept outputs of every other call), computed over the

@@ -280,3 +280,85 @@ TEST(HalfbandFir, EveryRoadMatchesTheShiftingLineBitForBit)
       EXPECT_TRUE(SameOutput(everySecond[j] - offsets[2 * j], expected[2 * j])) << j;
   }
 }
+
+// Values whose zero-tap products could tell the roads apart: signed zeros, inputs that cancel the
+// stored offset to an exact zero, subnormals, and finite values so large that a pair of them sums
+// to an infinity (whose product with a zero tap is NaN in the plain filter).
+struct SpecialRow
+{
+  std::string name;
+  double values[4];
+};
+
+void PrintTo(const SpecialRow& r, std::ostream* os)
+{
+  *os << r.name;
+}
+
+class HalfbandSpecialValues : public testing::TestWithParam<SpecialRow>
+{
+};
+
+// The batch roads against the plain filter, bit for bit: zero-stuffed look-ahead (its history
+// becomes zero-stuffed after the first run), and the kept sums of every other call, side by side
+// and de-interleaved, as the down-sampler forms them.
+TEST_P(HalfbandSpecialValues, BatchRoadsMatchTheShiftingLine)
+{
+  const SpecialRow& row = GetParam();
+  std::mt19937 gen(5);
+  std::uniform_real_distribution<double> dist(-1.0, 1.0);
+  int n = 0;
+  const auto next = [&] { return n++ % 3 == 2 ? dist(gen) : row.values[(n * 5) % 4]; };
+
+  HalfbandFir up = FreshFir();
+  ShiftingFir plainUp;
+  double inputs[64], ahead[128];
+  for (int run = 0; run < 6; ++run)
+  {
+    const int frames = run % 2 ? 64 : 37;
+    for (int i = 0; i < frames; ++i)
+      inputs[i] = run == 1 ? row.values[i % 4] : next();
+    up.LookAheadZeroStuffed(inputs, frames, ahead);
+    for (int m = 0; m < 2 * frames; ++m)
+      ASSERT_TRUE(SameOutput(ahead[m], plainUp.Process(m % 2 ? 0.0 : inputs[m / 2])))
+          << "run " << run << " call " << m << ": " << ahead[m];
+    up.Advance(2 * frames);
+  }
+
+  HalfbandFir down = FreshFir();
+  ShiftingFir plainDown;
+  for (int round = 0; round < 8; ++round)
+  {
+    const double* windows[24];
+    double expected[24], offsets[24];
+    int count = 0;
+    while (count < 24 && !down.Full())
+    {
+      const double x = round % 2 ? row.values[count % 4] : next();
+      expected[count] = plainDown.Process(x);
+      down.Push(x);
+      windows[count] = &down.delayLine[down.newest];
+      offsets[count++] = down.offset;
+    }
+    const bool finite = HalfbandFir::AllFinite(windows[0] - 128, windows[count - 1] + 1);
+    double sums[24];
+    HalfbandFir::Sums(windows, count, sums, finite);
+    for (int j = 0; j < count; ++j)
+      ASSERT_TRUE(SameOutput(sums[j] - offsets[j], expected[j])) << "round " << round << " window " << j;
+    if (finite)
+    {
+      double everySecond[12];
+      HalfbandFir::EverySecondSums(windows[0], (count + 1) / 2, everySecond);
+      for (int j = 0; 2 * j < count; ++j)
+        ASSERT_TRUE(SameOutput(everySecond[j] - offsets[2 * j], expected[2 * j])) << "round " << round;
+    }
+    if (down.Full()) down.Push(0.0), plainDown.Process(0.0);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, HalfbandSpecialValues,
+                         testing::Values(SpecialRow{"SignedZeros", {0.0, -0.0, -0.0, 0.0}},
+                                         SpecialRow{"StoredExactZeros", {1e-15, -1e-15, 0.0, -1e-15}},
+                                         SpecialRow{"Subnormals", {4.9e-324, -4.9e-324, 2.2e-310, -0.0}},
+                                         SpecialRow{"PairsSumToInfinity", {1e308, 1.7e308, -1.7e308, 1e308}}),
+                         RowName<SpecialRow>);
