@@ -21,6 +21,9 @@ cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DTULVO_SANITIZE=ON -DTULVO_FUZZ=ON
 cmake --build "$build" ${TULVO_FUZZ_JOBS:+-j "$TULVO_FUZZ_JOBS"} --target "${targets[@]/#/tulvo_fuzz_}"
 
+# Leaks of the audio reader's codec libraries are theirs, not ours.
+export LSAN_OPTIONS="suppressions=$PWD/tests/fuzz/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+
 artifacts="$build/fuzz-artifacts"
 rm -rf "$artifacts"
 mkdir -p "$artifacts"
