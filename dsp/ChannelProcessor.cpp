@@ -7,9 +7,7 @@
 
 #include "dsp/Saturator.h"
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
+#include <emmintrin.h> // SSE2, part of every x86-64 processor
 
 namespace
 {
@@ -60,48 +58,18 @@ void LeaveOut(MatchedLowpass& f) noexcept
   f.a2 = 0.0f;
 }
 
-// One channel's equaliser chain, copied out of the processor for a chunk so that its state can stay
-// in registers. The stages run in another order than they are stored and designed.
-struct Chain
-{
-  Biquad lowBell, highShelf, lowDip, highPass, presence;
-  MatchedLowpass lowpass;
-
-  double Process(float s) noexcept
-  {
-    s = lowBell.Process(s);
-    s = highShelf.Process(s);
-    s = lowDip.Process(s);
-    s = highPass.Process(s);
-    s = presence.Process(s);
-    const double c = lowpass.Process(s);
-    // A non-finite sample (a host glitch) leaves non-finite state in every stage it reaches, which
-    // would spoil every later output. Cleared at once, the chain gives finite output again from the
-    // next finite input on. Finite input never reaches this: a stable chain cannot leave finite
-    // values, and its output is non-finite whenever a stage's input or state is.
-    if (!std::isfinite(c)) [[unlikely]]
-    {
-      for (Biquad* b : {&lowBell, &highShelf, &lowDip, &highPass, &presence})
-      {
-        b->z1 = 0.0;
-        b->z2 = 0.0;
-      }
-      lowpass.Reset();
-    }
-    return c;
-  }
-};
-// The two chains side by side, left in lane 0 and right in lane 1 of each register: every lane runs
-// the same operations in the same order as Chain::Process (Biquad::Process and
-// MatchedLowpass::Process), so the output is bit-identical.
-#if defined(__SSE2__) || defined(_M_X64)
+// The equaliser chains of both channels side by side, left in lane 0 and right in lane 1 of each
+// register, their state held in registers for a chunk and written back at the end: every lane runs
+// the same operations in the same order as the chain of Biquad::Process (low bell, high shelf, low
+// dip, high-pass, presence) and MatchedLowpass::Process, so the output is bit-identical.
 class StereoChain
 {
 public:
-  StereoChain(Chain& l, Chain& r) noexcept : mL(l), mR(r)
+  // The five Biquad stages of each channel in the order they run, and the closing low-passes.
+  StereoChain(Biquad* const (&left)[5], Biquad* const (&right)[5], MatchedLowpass& lowpassL,
+              MatchedLowpass& lowpassR) noexcept
+      : mLeft(left), mRight(right), mLowpassL(lowpassL), mLowpassR(lowpassR)
   {
-    const Biquad* left[5] = {&l.lowBell, &l.highShelf, &l.lowDip, &l.highPass, &l.presence};
-    const Biquad* right[5] = {&r.lowBell, &r.highShelf, &r.lowDip, &r.highPass, &r.presence};
     for (int n = 0; n < 5; ++n)
     {
       mStages[n] = {_mm_set_pd(right[n]->a0, left[n]->a0), _mm_set_pd(right[n]->a1, left[n]->a1),
@@ -109,8 +77,8 @@ public:
                     _mm_set_pd(right[n]->b2, left[n]->b2), _mm_set_pd(right[n]->z1, left[n]->z1),
                     _mm_set_pd(right[n]->z2, left[n]->z2)};
     }
-    const MatchedLowpass& a = l.lowpass;
-    const MatchedLowpass& b = r.lowpass;
+    const MatchedLowpass& a = lowpassL;
+    const MatchedLowpass& b = lowpassR;
     mB0 = _mm_set_ps(0.0f, 0.0f, b.b0, a.b0);
     mB1 = _mm_set_ps(0.0f, 0.0f, b.b1, a.b1);
     mB2 = _mm_set_ps(0.0f, 0.0f, b.b2, a.b2);
@@ -198,14 +166,12 @@ public:
   // Writes the state back to the two chains.
   ~StereoChain()
   {
-    Biquad* left[5] = {&mL.lowBell, &mL.highShelf, &mL.lowDip, &mL.highPass, &mL.presence};
-    Biquad* right[5] = {&mR.lowBell, &mR.highShelf, &mR.lowDip, &mR.highPass, &mR.presence};
     for (int n = 0; n < 5; ++n)
     {
-      _mm_storel_pd(&left[n]->z1, mStages[n].z1);
-      _mm_storeh_pd(&right[n]->z1, mStages[n].z1);
-      _mm_storel_pd(&left[n]->z2, mStages[n].z2);
-      _mm_storeh_pd(&right[n]->z2, mStages[n].z2);
+      _mm_storel_pd(&mLeft[n]->z1, mStages[n].z1);
+      _mm_storeh_pd(&mRight[n]->z1, mStages[n].z1);
+      _mm_storel_pd(&mLeft[n]->z2, mStages[n].z2);
+      _mm_storeh_pd(&mRight[n]->z2, mStages[n].z2);
     }
     alignas(16) float lanes[4][4];
     _mm_store_ps(lanes[0], mX1);
@@ -214,7 +180,7 @@ public:
     _mm_store_ps(lanes[3], mY2);
     for (int c = 0; c < 2; ++c)
     {
-      MatchedLowpass& f = c == 0 ? mL.lowpass : mR.lowpass;
+      MatchedLowpass& f = c == 0 ? mLowpassL : mLowpassR;
       f.x1 = lanes[0][c];
       f.x2 = lanes[1][c];
       f.y1 = lanes[2][c];
@@ -260,7 +226,11 @@ private:
     return _mm_cvtps_pd(y);
   }
 
-  // Clears the recursive state of each channel whose output c is not finite (see Chain::Process).
+  // A non-finite sample (a host glitch) leaves non-finite state in every stage it reaches, which
+  // would spoil every later output. Cleared at once, the chain gives finite output again from the
+  // next finite input on. Finite input never needs it: a stable chain cannot leave finite values,
+  // and its output is non-finite whenever a stage's input or state is. Clears the recursive state
+  // of each channel whose output c is not finite.
   void ClearNonFinite(__m128d c) noexcept
   {
     alignas(16) double out[2];
@@ -282,23 +252,13 @@ private:
     mY2 = _mm_and_ps(mY2, keepSingle);
   }
 
-  Chain& mL;
-  Chain& mR;
+  Biquad* const (&mLeft)[5];
+  Biquad* const (&mRight)[5];
+  MatchedLowpass& mLowpassL;
+  MatchedLowpass& mLowpassR;
   Stage mStages[5]; // in the order the chain runs them
   __m128 mB0, mB1, mB2, mA1, mA2, mX1, mX2, mY1, mY2;
 };
-#endif
-
-void StoreChain(const Chain& c, Biquad& lowBell, Biquad& highShelf, Biquad& lowDip, Biquad& highPass,
-                Biquad& presence, MatchedLowpass& lowpass) noexcept
-{
-  lowBell = c.lowBell;
-  highShelf = c.highShelf;
-  lowDip = c.lowDip;
-  highPass = c.highPass;
-  presence = c.presence;
-  lowpass = c.lowpass;
-}
 } // namespace
 
 ChannelProcessor::ChannelProcessor() noexcept
@@ -570,24 +530,14 @@ void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* 
   computeDownsampled();
 
   // The equaliser chains read no setting: they run over the chunk after the drive stage.
-  Chain chainL{mLowBellL, mHighShelfL, mLowDipL, mHighPassL, mPresenceL, mLowpassL};
-  Chain chainR{mLowBellR, mHighShelfR, mLowDipR, mHighPassR, mPresenceR, mLowpassR};
   {
-#if defined(__SSE2__) || defined(_M_X64)
-    StereoChain chains(chainL, chainR);
-#endif
+    Biquad* const stagesL[5] = {&mLowBellL, &mHighShelfL, &mLowDipL, &mHighPassL, &mPresenceL};
+    Biquad* const stagesR[5] = {&mLowBellR, &mHighShelfR, &mLowDipR, &mHighPassR, &mPresenceR};
+    StereoChain chains(stagesL, stagesR, mLowpassL, mLowpassR);
     alignas(16) double c[2 * kLookAheadFrames];
-#if defined(__SSE2__) || defined(_M_X64)
     if (!chains.ProcessRun(sDriveL, sDriveR, nFrames, c)) [[unlikely]]
       for (int32_t i = 0; i < nFrames; ++i)
         _mm_store_pd(c + 2 * i, chains.Process(sDriveL[i], sDriveR[i]));
-#else
-    for (int32_t i = 0; i < nFrames; ++i)
-    {
-      c[2 * i] = chainL.Process(static_cast<float>(sDriveL[i]));
-      c[2 * i + 1] = chainR.Process(static_cast<float>(sDriveR[i]));
-    }
-#endif
     o = offsetBefore;
     for (int32_t i = 0; i < nFrames; ++i)
     {
@@ -610,6 +560,4 @@ void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* 
       }
     }
   }
-  StoreChain(chainL, mLowBellL, mHighShelfL, mLowDipL, mHighPassL, mPresenceL, mLowpassL);
-  StoreChain(chainR, mLowBellR, mHighShelfR, mLowDipR, mHighPassR, mPresenceR, mLowpassR);
 }

@@ -4,15 +4,12 @@
 #include <bit>
 #include <cstdint>
 
-#if defined(__SSE2__) || defined(_M_X64)
-#include <emmintrin.h>
-#endif
+#include <emmintrin.h> // SSE2, part of every x86-64 processor
 
 namespace
 {
 constexpr int kSideBySide = 8; // sums computed together by LookAheadZeroStuffed
 
-#if defined(__SSE2__) || defined(_M_X64)
 // Each coefficient twice, so that it enters a product of two lanes straight from memory.
 struct alignas(16) CoefficientPair
 {
@@ -26,14 +23,12 @@ constexpr std::array<CoefficientPair, 65> MakePairs()
   return pairs;
 }
 constexpr std::array<CoefficientPair, 65> kPairs = MakePairs();
-#endif
+} // namespace
 
-// True when every value in [first, end) is finite and below 2^1023 in magnitude, so that the sum of
-// any two of them is finite too (a pair summing to an infinity would make a zero tap's product NaN):
-// (v + v) - (v + v) is NaN for the others and +0 for these.
-bool AllFinite(const double* first, const double* end) noexcept
+// (v + v) - (v + v) is NaN where v is not finite or v + v overflows (a pair summing to an infinity
+// would make a zero tap's product NaN), and +0 elsewhere.
+bool HalfbandFir::AllFinite(const double* first, const double* end) noexcept
 {
-#if defined(__SSE2__) || defined(_M_X64)
   __m128d acc[2] = {_mm_setzero_pd(), _mm_setzero_pd()};
   const double* v = first;
   for (; v + 4 <= end; v += 4)
@@ -48,13 +43,10 @@ bool AllFinite(const double* first, const double* end) noexcept
     rest = rest + ((*v + *v) - (*v + *v));
   const __m128d all = _mm_add_pd(acc[0], acc[1]);
   return _mm_movemask_pd(_mm_cmpunord_pd(all, all)) == 0 && rest == rest;
-#else
-  double acc = 0.0;
-  for (const double* v = first; v < end; ++v)
-    acc = acc + ((*v + *v) - (*v + *v));
-  return acc == acc;
-#endif
 }
+
+namespace
+{
 
 // The taps that a sum forms: all of them (the fixed order), or only the odd ones and the centre.
 // With every pair sum of the window finite, a zero tap's product is +0 or -0, and adding it leaves the
@@ -74,7 +66,6 @@ template <bool kZeroTaps> void EightSums(const double* const d[4], double* const
 {
   constexpr int first = Taps<kZeroTaps>::kFirst;
   constexpr int step = Taps<kZeroTaps>::kStep;
-#if defined(__SSE2__) || defined(_M_X64)
   __m128d acc[4];
   for (int v = 0; v < 4; ++v)
     acc[v] = _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(d[v] - first), _mm_loadu_pd(d[v] + first - 128)),
@@ -91,19 +82,6 @@ template <bool kZeroTaps> void EightSums(const double* const d[4], double* const
   for (int v = 0; v < 4; ++v)
     _mm_storeu_pd(out[v],
                   _mm_add_pd(acc[v], _mm_mul_pd(_mm_loadu_pd(d[v] - 64), _mm_load_pd(kPairs[64].lanes))));
-#else
-  double acc[4][2];
-  for (int v = 0; v < 4; ++v)
-    for (int j = 0; j < 2; ++j)
-      acc[v][j] = (d[v][j - first] + d[v][j + first - 128]) * kHalfbandCoefficients[first];
-  for (int k = first + step; k < 64; k += step)
-    for (int v = 0; v < 4; ++v)
-      for (int j = 0; j < 2; ++j)
-        acc[v][j] = acc[v][j] + (d[v][j - k] + d[v][j + k - 128]) * kHalfbandCoefficients[k];
-  for (int v = 0; v < 4; ++v)
-    for (int j = 0; j < 2; ++j)
-      out[v][j] = acc[v][j] + d[v][j - 64] * kHalfbandCoefficients[64];
-#endif
 }
 
 // Sums of windows[0..7], as EightSums.
@@ -130,7 +108,6 @@ void OddTapSums(const double* odd, const double* centre, int32_t count, double* 
 {
   for (int32_t j = 0; j < count; j += kSideBySide)
   {
-#if defined(__SSE2__) || defined(_M_X64)
     __m128d acc[4];
     for (int v = 0; v < 4; ++v)
       acc[v] = _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(odd + j + 2 * v), _mm_loadu_pd(odd + j + 2 * v - 63)),
@@ -147,16 +124,6 @@ void OddTapSums(const double* odd, const double* centre, int32_t count, double* 
     for (int v = 0; v < 4; ++v)
       _mm_storeu_pd(sums + j + 2 * v, _mm_add_pd(acc[v], _mm_mul_pd(_mm_loadu_pd(centre + j + 2 * v),
                                                                     _mm_load_pd(kPairs[64].lanes))));
-#else
-    double acc[kSideBySide];
-    for (int n = 0; n < kSideBySide; ++n)
-      acc[n] = (odd[j + n] + odd[j + n - 63]) * kHalfbandCoefficients[1];
-    for (int q = 1; q < 32; ++q)
-      for (int n = 0; n < kSideBySide; ++n)
-        acc[n] = acc[n] + (odd[j + n - q] + odd[j + n - 63 + q]) * kHalfbandCoefficients[2 * q + 1];
-    for (int n = 0; n < kSideBySide; ++n)
-      sums[j + n] = acc[n] + centre[j + n] * kHalfbandCoefficients[64];
-#endif
   }
 }
 } // namespace
@@ -174,11 +141,6 @@ void HalfbandFir::EverySecondSums(const double* newest, int32_t count, double* s
   double all[kMost + kSideBySide];
   OddTapSums(odd, centre, count, all);
   std::copy(all, all + count, sums);
-}
-
-bool HalfbandFir::AllFinite(const double* first, const double* end) noexcept
-{
-  return ::AllFinite(first, end);
 }
 
 void HalfbandFir::Sums(const double* const* windows, int32_t count, double* sums, bool windowsFinite) noexcept
@@ -220,7 +182,7 @@ void HalfbandFir::LookAheadZeroStuffed(const double* inputs, int32_t frames, dou
   }
   for (int32_t m = calls; m < padded; ++m)
     next[m] = 0.0;
-  const bool finite = offset != 0.0 && ::AllFinite(next - (kHalfbandTaps - 1), next + padded);
+  const bool finite = offset != 0.0 && AllFinite(next - (kHalfbandTaps - 1), next + padded);
 
   // Zero-stuffed history (the last 64 second-phase calls stored exactly their offset, which is
   // this.offset): the odd taps of a first-phase output then see only stored offsets, and those of

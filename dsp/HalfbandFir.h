@@ -55,28 +55,6 @@ struct HalfbandFir
     delayLine[++newest] = input + offset;
   }
 
-  // Process on two blocks (left and right) at once: the same arithmetic for each, with the two
-  // sums interleaved so that their dependency chains overlap.
-  static void ProcessPair(HalfbandFir& l, HalfbandFir& r, double inputL, double inputR, double& outputL,
-                          double& outputR) noexcept
-  {
-    l.Push(inputL);
-    r.Push(inputR);
-    const double* dL = &l.delayLine[l.newest];
-    const double* dR = &r.delayLine[r.newest];
-    double accL = (dL[0] + dL[-128]) * kHalfbandCoefficients[0];
-    double accR = (dR[0] + dR[-128]) * kHalfbandCoefficients[0];
-    for (int k = 1; k < 64; ++k)
-    {
-      accL = accL + (dL[-k] + dL[k - 128]) * kHalfbandCoefficients[k];
-      accR = accR + (dR[-k] + dR[k - 128]) * kHalfbandCoefficients[k];
-    }
-    accL = accL + dL[-64] * kHalfbandCoefficients[64];
-    accR = accR + dR[-64] * kHalfbandCoefficients[64];
-    outputL = accL - l.offset;
-    outputR = accR - r.offset;
-  }
-
   // Prepares the next 2 * frames calls of a zero-stuffed interpolation, Process(inputs[0]),
   // Process(0), Process(inputs[1]), Process(0), ..., and writes what they would return to
   // outputs[0 .. 2 * frames - 1], computing the sums side by side (without the zero taps where the

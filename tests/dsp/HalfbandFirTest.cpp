@@ -132,21 +132,6 @@ TEST(HalfbandFir, ResetClearsHistoryButKeepsTheOffsetSign)
   EXPECT_EQ(y, -fir.offset);
 }
 
-TEST(HalfbandFir, PairRunsEachBlockAsItsOwnProcessWould)
-{
-  HalfbandFir pairL = FreshFir(), pairR = FreshFir(), soloL = FreshFir(), soloR = FreshFir();
-  soloR.offset = pairR.offset = -1e-15; // the two blocks of a pair need not share a phase
-  for (int n = 0; n < 300; ++n)
-  {
-    const double inL = std::sin(0.37 * n), inR = n % 7 == 0 ? 1.0 : -0.25 * n / 300.0;
-    double outL, outR;
-    HalfbandFir::ProcessPair(pairL, pairR, inL, inR, outL, outR);
-    ASSERT_EQ(outL, soloL.Process(inL)) << n;
-    ASSERT_EQ(outR, soloR.Process(inR)) << n;
-  }
-  EXPECT_EQ(pairR.offset, soloR.offset);
-}
-
 TEST(HalfbandFir, NonFiniteInputSpoilsExactly129Outputs)
 {
   for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
