@@ -4,14 +4,13 @@
 #include "platform/aax/AAX_Assert.h"
 #include "platform/aax/AAX_Exception.h"
 
-namespace
+// No exception reaches the host: a failed AAX call gives its own result, anything else an error.
+AAX_Result AAXRegisterPlugin(AAX_ICollection* collection) noexcept
 {
-// Runs the body of an entry point so that no exception reaches the host.
-template <typename Body> AAX_Result ResultOf(Body body) noexcept
-{
+  if (!collection) return AAX_ERROR_NULL_OBJECT;
   try
   {
-    return body();
+    return DescribePlugin(collection);
   }
   catch (const AAX::Exception::ResultError& error)
   {
@@ -22,68 +21,46 @@ template <typename Body> AAX_Result ResultOf(Body body) noexcept
     return AAX_ERROR_UNKNOWN_EXCEPTION;
   }
 }
-} // namespace
-
-AAX_Result AAXRegisterPlugin(AAX_ICollection* collection) noexcept
-{
-  if (!collection) return AAX_ERROR_NULL_OBJECT;
-  return ResultOf([collection] { return DescribePlugin(collection); });
-}
 
 AAX_Result ACFRegisterPlugin(AAX_ICollection* collection) noexcept
 {
   return AAXRegisterPlugin(collection);
 }
 
+// The exports below call nothing that can throw.
 AAX_Result ACFStartup(AAX_IHostServices* hostServices) noexcept
 {
-  return ResultOf(
-      [hostServices]
-      {
-        AAX_SetHostServices(hostServices);
-        return AAX_SUCCESS;
-      });
+  AAX_SetHostServices(hostServices);
+  return AAX_SUCCESS;
 }
 
 AAX_Result ACFShutdown() noexcept
 {
-  return ResultOf(
-      []
-      {
-        AAX_SetHostServices(nullptr);
-        return AAX_SUCCESS;
-      });
+  AAX_SetHostServices(nullptr);
+  return AAX_SUCCESS;
 }
 
 AAX_Result ACFGetClassFactory(AAX_CTypeID, void** factory) noexcept
 {
-  return ResultOf(
-      [factory]
-      {
-        if (!factory) return AAX_ERROR_NULL_ARGUMENT;
-        *factory = nullptr;
-        return AAX_ERROR_UNIMPLEMENTED;
-      });
+  if (!factory) return AAX_ERROR_NULL_ARGUMENT;
+  *factory = nullptr;
+  return AAX_ERROR_UNIMPLEMENTED;
 }
 
 // No count of live objects is kept: the host releases every instance before it unloads the module.
 AAX_Result ACFCanUnloadNow() noexcept
 {
-  return ResultOf([] { return AAX_SUCCESS; });
+  return AAX_SUCCESS;
 }
 
 AAX_Result ACFGetSDKVersion(uint64_t* version) noexcept
 {
-  return ResultOf(
-      [version]
-      {
-        if (!version) return AAX_ERROR_NULL_ARGUMENT;
-        *version = kAAXSDKVersion;
-        return AAX_SUCCESS;
-      });
+  if (!version) return AAX_ERROR_NULL_ARGUMENT;
+  *version = kAAXSDKVersion;
+  return AAX_SUCCESS;
 }
 
 AAX_Result ACFRegisterComponent(AAX_CTypeID, void*) noexcept
 {
-  return ResultOf([] { return AAX_ERROR_UNIMPLEMENTED; });
+  return AAX_ERROR_UNIMPLEMENTED;
 }
