@@ -3,6 +3,10 @@
 // oversampled, the eight half-band runs and two more saturator evaluations) on the same data; and
 // against the floor: the saturator evaluations alone (two per frame, four oversampled), on the
 // arguments that the processing gives them.
+//
+// The blocks follow each other through a long input, as a host's do. Replaying one block would let
+// the processor's branch predictor learn the data-dependent branches inside the C library's sin and
+// tanh for those few thousand arguments, which no real input allows.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -17,6 +21,8 @@
 namespace
 {
 constexpr int kBlockFrames = 512;
+constexpr int kInputFrames = 1 << 16; // about 1.4 s
+constexpr int kBlocks = kInputFrames / kBlockFrames;
 constexpr double kSampleRateHz = 48000.0;
 constexpr double kDriveGain = 2.0; // linear factor
 
@@ -37,12 +43,12 @@ struct Input
 
 Input MakeInput(bool noise)
 {
-  Input in{std::vector<double>(kBlockFrames, 0.0), std::vector<double>(kBlockFrames, 0.0)};
+  Input in{std::vector<double>(kInputFrames, 0.0), std::vector<double>(kInputFrames, 0.0)};
   if (noise)
   {
     std::mt19937 gen(1);
     std::uniform_real_distribution<double> dist(-1.0, 1.0);
-    for (int i = 0; i < kBlockFrames; ++i)
+    for (int i = 0; i < kInputFrames; ++i)
     {
       in.left[i] = dist(gen);
       in.right[i] = dist(gen);
@@ -72,10 +78,12 @@ void BM_Full(benchmark::State& state, bool oversample, bool noise)
   Configure(processor, oversample);
   const Input in = MakeInput(noise);
   std::vector<double> outL(kBlockFrames), outR(kBlockFrames);
-  const double* inputs[2] = {in.left.data(), in.right.data()};
   double* outputs[2] = {outL.data(), outR.data()};
+  int block = 0;
   for (auto _ : state)
   {
+    const double* inputs[2] = {&in.left[block * kBlockFrames], &in.right[block * kBlockFrames]};
+    block = (block + 1) % kBlocks;
     processor.ProcessAudioBlock(host, inputs, outputs, kBlockFrames);
     benchmark::DoNotOptimize(outL.data());
     benchmark::DoNotOptimize(outR.data());
@@ -122,18 +130,20 @@ void BM_Kernel(benchmark::State& state, bool oversample, bool noise)
   k.lpR.Reset();
 
   // The samples that enter the drive stage of the processing: input plus the alternating offset
-  // (an even block length keeps the same phase in every block).
-  std::vector<double> offsetL(kBlockFrames), offsetR(kBlockFrames);
-  for (int i = 0; i < kBlockFrames; ++i)
+  // (an even length keeps the phase when the input starts again).
+  std::vector<double> offsetL(kInputFrames), offsetR(kInputFrames);
+  for (int i = 0; i < kInputFrames; ++i)
   {
     const double o = i % 2 == 0 ? -1e-15 : 1e-15;
     offsetL[i] = in.left[i] + o;
     offsetR[i] = in.right[i] + o;
   }
-  const double* inL = offsetL.data();
-  const double* inR = offsetR.data();
+  int block = 0;
   for (auto _ : state)
   {
+    const double* inL = &offsetL[block * kBlockFrames];
+    const double* inR = &offsetR[block * kBlockFrames];
+    block = (block + 1) % kBlocks;
     for (int i = 0; i < kBlockFrames; ++i)
     {
       double sL, sR;
@@ -169,16 +179,17 @@ void BM_Floor(benchmark::State& state, bool oversample, bool noise)
 {
   const Input in = MakeInput(noise);
   // The saturator's arguments in the processing's steady state: the input plus the alternating
-  // offset, or oversampled the doubled outputs of the up-sampler after a few blocks.
-  std::vector<double> args(static_cast<size_t>(kBlockFrames) * (oversample ? 4 : 2));
+  // offset, or oversampled the doubled outputs of the up-sampler on its second pass over the input.
+  const int perFrame = oversample ? 4 : 2;
+  std::vector<double> args(static_cast<size_t>(kInputFrames) * perFrame);
   static HalfbandFir upL, upR;
   for (HalfbandFir* f : {&upL, &upR})
   {
     f->offset = 1e-15;
     f->Reset();
   }
-  for (int block = 0; block < 4; ++block)
-    for (int i = 0; i < kBlockFrames; ++i)
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < kInputFrames; ++i)
     {
       const double o = i % 2 == 0 ? -1e-15 : 1e-15;
       const double xL = in.left[i] + o;
@@ -196,15 +207,19 @@ void BM_Floor(benchmark::State& state, bool oversample, bool noise)
         args[2 * i + 1] = xR;
       }
     }
-  std::vector<double> out(args.size());
+  std::vector<double> out(static_cast<size_t>(kBlockFrames) * perFrame);
   // A drive factor the compiler cannot see, as the processing reads it: no constant folding of
-  // the division.
-  double drive = kDriveGain;
-  benchmark::DoNotOptimize(drive);
+  // the division. (Not through benchmark::DoNotOptimize: with GCC 12 its read-write form on a
+  // double lets the value be lost, and the evaluations then ran with a factor of 0.)
+  static volatile double sDrive = kDriveGain;
+  const double drive = sDrive;
+  int block = 0;
   for (auto _ : state)
   {
-    for (size_t j = 0; j < args.size(); ++j)
-      out[j] = Saturate(args[j], drive);
+    const double* blockArgs = &args[out.size() * block];
+    block = (block + 1) % kBlocks;
+    for (size_t j = 0; j < out.size(); ++j)
+      out[j] = Saturate(blockArgs[j], drive);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
