@@ -9,6 +9,8 @@
 // tanh for those few thousand arguments, which no real input allows.
 #include <benchmark/benchmark.h>
 
+#include <bit>
+#include <cstdint>
 #include <cstdio>
 #include <map>
 #include <random>
@@ -214,15 +216,23 @@ void BM_Floor(benchmark::State& state, bool oversample, bool noise)
   static volatile double sDrive = kDriveGain;
   const double drive = sDrive;
   int block = 0;
+  const double* blockArgs = args.data();
   for (auto _ : state)
   {
-    const double* blockArgs = &args[out.size() * block];
+    blockArgs = &args[out.size() * block];
     block = (block + 1) % kBlocks;
     for (size_t j = 0; j < out.size(); ++j)
       out[j] = Saturate(blockArgs[j], drive);
     benchmark::DoNotOptimize(out.data());
     benchmark::ClobberMemory();
   }
+  // The timed evaluations must be the processing's: a lost factor would time other arguments.
+  for (size_t j = 0; j < out.size(); ++j)
+    if (std::bit_cast<uint64_t>(out[j]) != std::bit_cast<uint64_t>(Saturate(blockArgs[j], kDriveGain)))
+    {
+      state.SkipWithError("the floor's evaluations differ from the processing's");
+      break;
+    }
   state.SetItemsProcessed(state.iterations() * kBlockFrames);
 }
 
