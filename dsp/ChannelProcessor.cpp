@@ -405,6 +405,7 @@ void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* 
     xL[i] = inL[i] + o;
     xR[i] = inR[i] + o;
   }
+  mDenormalOffset = o;
 
   double aheadL[2 * kLookAheadFrames], aheadR[2 * kLookAheadFrames];
   bool lookedAhead = false; // once per chunk
@@ -420,7 +421,7 @@ void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* 
   // The down-sampler's kept outputs depend on no setting either: their sums are computed side by
   // side for all frames of the chunk at once, and before the windows move (a Push that slides them).
   int32_t pendingFrame[kLookAheadFrames];
-  const double* pendingWindows[2 * kLookAheadFrames] = {};
+  const double* pendingWindows[2 * kLookAheadFrames];
   double pendingOffsets[2 * kLookAheadFrames];
   int32_t pending = 0;
   const auto computeDownsampled = [&]() noexcept
@@ -462,9 +463,6 @@ void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* 
 
   for (int32_t i = 0; i < nFrames; ++i)
   {
-    o = -mDenormalOffset;
-    mDenormalOffset = o;
-
     // The factor is read at the start of the sample and again after every phase.
     int32_t factor = mOversampleFactor.load(relaxed);
     const bool oversampled = factor > 0;
