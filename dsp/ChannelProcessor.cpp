@@ -427,7 +427,6 @@ void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* 
   const auto computeDownsampled = [&]() noexcept
   {
     if (pending == 0) return;
-    double sums[2 * kLookAheadFrames];
     // The windows of each filter lie in one run of its slots, oldest first.
     const double* const* w = pendingWindows;
     const int32_t last = 2 * (pending - 1);
@@ -438,25 +437,23 @@ void ChannelProcessor::ProcessChunk(const double* const* inputs, double* const* 
     bool everySecond = finite;
     for (int32_t j = 1; j < pending && everySecond; ++j)
       everySecond = w[2 * j] == w[2 * j - 2] + 2 && w[2 * j + 1] == w[2 * j - 1] + 2;
+    double sumsL[kLookAheadFrames], sumsR[kLookAheadFrames];
     if (everySecond)
     {
-      double sumsR[kLookAheadFrames];
-      HalfbandFir::EverySecondSums(w[0], pending, sums);
+      HalfbandFir::EverySecondSums(w[0], pending, sumsL);
       HalfbandFir::EverySecondSums(w[1], pending, sumsR);
-      for (int32_t j = 0; j < pending; ++j)
-      {
-        sDriveL[pendingFrame[j]] = sums[j] - pendingOffsets[2 * j];
-        sDriveR[pendingFrame[j]] = sumsR[j] - pendingOffsets[2 * j + 1];
-      }
     }
     else
-    {
-      HalfbandFir::Sums(pendingWindows, 2 * pending, sums, finite);
+      // A change of the factor or a non-finite value in the chunk: each sum on its own.
       for (int32_t j = 0; j < pending; ++j)
       {
-        sDriveL[pendingFrame[j]] = sums[2 * j] - pendingOffsets[2 * j];
-        sDriveR[pendingFrame[j]] = sums[2 * j + 1] - pendingOffsets[2 * j + 1];
+        sumsL[j] = HalfbandFir::Sum(w[2 * j]);
+        sumsR[j] = HalfbandFir::Sum(w[2 * j + 1]);
       }
+    for (int32_t j = 0; j < pending; ++j)
+    {
+      sDriveL[pendingFrame[j]] = sumsL[j] - pendingOffsets[2 * j];
+      sDriveR[pendingFrame[j]] = sumsR[j] - pendingOffsets[2 * j + 1];
     }
     pending = 0;
   };

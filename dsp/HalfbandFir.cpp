@@ -84,21 +84,6 @@ template <bool kZeroTaps> void EightSums(const double* const d[4], double* const
                   _mm_add_pd(acc[v], _mm_mul_pd(_mm_loadu_pd(d[v] - 64), _mm_load_pd(kPairs[64].lanes))));
 }
 
-// Sums of windows[0..7], as EightSums.
-template <bool kZeroTaps> void EightSums(const double* const* d, double* sums) noexcept
-{
-  constexpr int first = Taps<kZeroTaps>::kFirst;
-  constexpr int step = Taps<kZeroTaps>::kStep;
-  double acc[kSideBySide];
-  for (int n = 0; n < kSideBySide; ++n)
-    acc[n] = (d[n][-first] + d[n][first - 128]) * kHalfbandCoefficients[first];
-  for (int k = first + step; k < 64; k += step)
-    for (int n = 0; n < kSideBySide; ++n)
-      acc[n] = acc[n] + (d[n][-k] + d[n][k - 128]) * kHalfbandCoefficients[k];
-  for (int n = 0; n < kSideBySide; ++n)
-    sums[n] = acc[n] + d[n][-64] * kHalfbandCoefficients[64];
-}
-
 // Zero-tap-free sums of windows whose odd taps lie in one de-interleaved run: for j = 0..count-1,
 // sums[j] = (chain over q = 0..31 of (odd[j - q] + odd[j - 63 + q]) c(2q + 1)) + centre[j] c64, the
 // order of the full sum without its zero taps (odd[j - q] is d[2q + 1], odd[j - 63 + q] is
@@ -131,28 +116,19 @@ void OddTapSums(const double* odd, const double* centre, int32_t count, double* 
 void HalfbandFir::EverySecondSums(const double* newest, int32_t count, double* sums) noexcept
 {
   constexpr int32_t kMost = kHalfbandMaxLookAhead / 2;
-  double oddStore[63 + kMost + kSideBySide] = {};
-  double centre[kMost + kSideBySide] = {};
+  double oddStore[63 + kMost + kSideBySide];
+  double centre[kMost + kSideBySide];
   double* odd = oddStore + 63; // odd[t] = newest[2t - 1]
   for (int32_t t = -63; t < count; ++t)
     odd[t] = newest[2 * t - 1];
   for (int32_t j = 0; j < count; ++j)
     centre[j] = newest[2 * j - 64];
+  // The group of eight past count reads padding.
+  std::fill(odd + count, odd + count + kSideBySide, 0.0);
+  std::fill(centre + count, centre + count + kSideBySide, 0.0);
   double all[kMost + kSideBySide];
   OddTapSums(odd, centre, count, all);
   std::copy(all, all + count, sums);
-}
-
-void HalfbandFir::Sums(const double* const* windows, int32_t count, double* sums, bool windowsFinite) noexcept
-{
-  int32_t j = 0;
-  for (; j + kSideBySide <= count; j += kSideBySide)
-    if (windowsFinite)
-      EightSums<false>(windows + j, sums + j);
-    else
-      EightSums<true>(windows + j, sums + j);
-  for (; j < count; ++j)
-    sums[j] = Sum(windows[j]);
 }
 
 void HalfbandFir::Reset() noexcept

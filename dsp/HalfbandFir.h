@@ -33,7 +33,9 @@ inline constexpr int kHalfbandMaxLookAhead = kHalfbandLineLength - kHalfbandTaps
 // this order, then + d[64] c64, with d[k] the value stored k calls ago; Process forms all 64 pair
 // sums and 65 products (zero taps included) and nothing is fused, so the output is bit-exact. The
 // faster forms below compute several such sums side by side, and where every pair sum of a window is
-// finite they leave out the zero taps, whose products cannot change the output's bits (see Sums).
+// finite they leave out the zero taps, whose products cannot change the output's bits: a sum may
+// then differ from the full one only in the sign of a zero, which taking off the (non-zero) offset
+// erases.
 struct HalfbandFir
 {
   double offset;
@@ -58,25 +60,29 @@ struct HalfbandFir
   // Prepares the next 2 * frames calls of a zero-stuffed interpolation, Process(inputs[0]),
   // Process(0), Process(inputs[1]), Process(0), ..., and writes what they would return to
   // outputs[0 .. 2 * frames - 1], computing the sums side by side (without the zero taps where the
-  // windows are finite, as Sums; over the de-interleaved values where the history is zero-stuffed
-  // too). The filter's state does not change (the prepared values lie past the window) until
+  // windows are finite; over the de-interleaved values where the history is zero-stuffed too). The filter's state does not change (the prepared values lie past the window) until
   // Advance makes the first calls of them current; any other call drops them. frames is at most
   // kHalfbandMaxLookAhead / 2.
   void LookAheadZeroStuffed(const double* inputs, int32_t frames, double* outputs) noexcept;
 
-  // Sums(windows, count, sums, windowsFinite): sums[j] = the output sum, before the offset is taken
-  // off, of the window whose newest value is *windows[j], eight computed side by side. A window stays
-  // valid while its slot is in the line: until the first Push that finds Full() true. With
-  // windowsFinite (every pair sum of every window finite, checked by the caller with AllFinite)
-  // the zero taps are left out: a sum may then differ from the full one only in the sign of a zero,
-  // which taking off the (non-zero) offset erases, so the outputs keep their bits.
-  static void Sums(const double* const* windows, int32_t count, double* sums, bool windowsFinite) noexcept;
+  // The output sum, before the offset is taken off, of the window whose newest value is newest[0],
+  // all taps in the fixed order. A window stays valid while its slot is in the line: until the
+  // first Push that finds Full() true.
+  static double Sum(const double* newest) noexcept
+  {
+    const double* d = newest;
+    double acc = (d[0] + d[-128]) * kHalfbandCoefficients[0];
+    for (int k = 1; k < 64; ++k)
+      acc = acc + (d[-k] + d[k - 128]) * kHalfbandCoefficients[k];
+    return acc + d[-64] * kHalfbandCoefficients[64];
+  }
   // True when every value in [first, end) is finite and below 2^1023 in magnitude, so that every sum
   // of two of them is finite as well.
   static bool AllFinite(const double* first, const double* end) noexcept;
-  // The sums of Sums with windowsFinite for the count windows whose newest values are newest[0],
-  // newest[2], ..., newest[2 (count - 1)] (the kept outputs of every other call), computed over the
-  // de-interleaved values; count is at most kHalfbandMaxLookAhead / 2.
+  // The sums of Sum for the count windows whose newest values are newest[0], newest[2], ...,
+  // newest[2 (count - 1)] (the kept outputs of every other call), computed side by side over the
+  // de-interleaved values without the zero taps: every pair sum of the windows must be finite
+  // (AllFinite). count is at most kHalfbandMaxLookAhead / 2.
   static void EverySecondSums(const double* newest, int32_t count, double* sums) noexcept;
   bool Full() const noexcept { return newest == kHalfbandLineLength - 1; }
 
@@ -93,13 +99,4 @@ struct HalfbandFir
 private:
   // Copies the window to the front of the slots.
   void Slide() noexcept;
-
-  // The output sum of the window whose newest value is d[0].
-  static double Sum(const double* d) noexcept
-  {
-    double acc = (d[0] + d[-128]) * kHalfbandCoefficients[0];
-    for (int k = 1; k < 64; ++k)
-      acc = acc + (d[-k] + d[k - 128]) * kHalfbandCoefficients[k];
-    return acc + d[-64] * kHalfbandCoefficients[64];
-  }
 };

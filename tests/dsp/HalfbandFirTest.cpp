@@ -216,10 +216,7 @@ TEST(HalfbandFir, EveryRoadMatchesTheShiftingLineBitForBit)
     const double x = input(round, 0);
     const double expected = plain.Process(x);
     fir.Push(x);
-    const double* window[1] = {&fir.delayLine[fir.newest]};
-    double sum;
-    HalfbandFir::Sums(window, 1, &sum, false);
-    ASSERT_TRUE(SameOutput(sum - fir.offset, expected)) << round;
+    ASSERT_TRUE(SameOutput(HalfbandFir::Sum(&fir.delayLine[fir.newest]) - fir.offset, expected)) << round;
   }
   // Long zero-stuffed runs, all calls made current: the history holds the stuffed pattern.
   for (int run = 0; run < 12; ++run)
@@ -234,7 +231,7 @@ TEST(HalfbandFir, EveryRoadMatchesTheShiftingLineBitForBit)
           << "run " << run << " call " << m;
     fir.Advance(2 * frames);
   }
-  // Windows summed side by side (eight at a time, then one by one), with and without zero taps.
+  // Kept windows summed one by one, and those of every other call side by side without zero taps.
   for (bool silence : {false, true})
   {
     const double* windows[12];
@@ -251,13 +248,8 @@ TEST(HalfbandFir, EveryRoadMatchesTheShiftingLineBitForBit)
     ASSERT_GE(count, 9);
     const bool finite = HalfbandFir::AllFinite(windows[0] - 128, windows[count - 1] + 1);
     EXPECT_TRUE(finite);
-    for (bool skipZeroTaps : {false, finite})
-    {
-      double sums[12];
-      HalfbandFir::Sums(windows, count, sums, skipZeroTaps);
-      for (int j = 0; j < count; ++j)
-        EXPECT_TRUE(SameOutput(sums[j] - offsets[j], expected[j])) << j;
-    }
+    for (int j = 0; j < count; ++j)
+      EXPECT_TRUE(SameOutput(HalfbandFir::Sum(windows[j]) - offsets[j], expected[j])) << j;
     // The windows of every other call, de-interleaved.
     double everySecond[6];
     HalfbandFir::EverySecondSums(windows[0], (count + 1) / 2, everySecond);
@@ -285,8 +277,8 @@ class HalfbandSpecialValues : public testing::TestWithParam<SpecialRow>
 };
 
 // The batch roads against the plain filter, bit for bit: zero-stuffed look-ahead (its history
-// becomes zero-stuffed after the first run), and the kept sums of every other call, side by side
-// and de-interleaved, as the down-sampler forms them.
+// becomes zero-stuffed after the first run), and the kept sums of every other call, one by one and
+// de-interleaved, as the down-sampler forms them.
 TEST_P(HalfbandSpecialValues, BatchRoadsMatchTheShiftingLine)
 {
   const SpecialRow& row = GetParam();
@@ -326,10 +318,9 @@ TEST_P(HalfbandSpecialValues, BatchRoadsMatchTheShiftingLine)
       offsets[count++] = down.offset;
     }
     const bool finite = HalfbandFir::AllFinite(windows[0] - 128, windows[count - 1] + 1);
-    double sums[24];
-    HalfbandFir::Sums(windows, count, sums, finite);
     for (int j = 0; j < count; ++j)
-      ASSERT_TRUE(SameOutput(sums[j] - offsets[j], expected[j])) << "round " << round << " window " << j;
+      ASSERT_TRUE(SameOutput(HalfbandFir::Sum(windows[j]) - offsets[j], expected[j]))
+          << "round " << round << " window " << j;
     if (finite)
     {
       double everySecond[12];
