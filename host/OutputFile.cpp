@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "host/HostError.h"
+#include "platform/win/FileNames.h"
 
 namespace
 {
@@ -206,29 +207,16 @@ void RefuseSameFiles(const std::vector<std::pair<std::string, std::string>>& fil
                         files[j].second + " are the same file");
 }
 
-StagedFile::StagedFile(const std::string& path)
-    : mPath(path), mTarget(OutputTarget(path)), mTemporaryPath(mTarget + ".XXXXXX")
+StagedFile::StagedFile(const std::string& path) : mPath(path), mTarget(OutputTarget(path))
 {
-  mDescriptor = mkstemp(mTemporaryPath.data());
-  if (mDescriptor < 0)
-  {
-    const int error = errno;
-    mTemporaryPath.clear();
-    throw HostError(path + ": cannot be written" + Reason(error));
-  }
-#if defined(_WIN32)
-  // The run time's mkstemp opens in text mode unless told otherwise.
-  _setmode(mDescriptor, _O_BINARY);
-#else
-  // mkstemp makes the file private; the output is an ordinary file.
-  fchmod(mDescriptor, 0644);
-#endif
+  mDescriptor = CreateStagingFile(mTarget, mTemporaryPath);
+  if (mDescriptor < 0) throw HostError(path + ": cannot be written" + Reason(errno));
 }
 
 StagedFile::~StagedFile()
 {
   if (mDescriptor >= 0) close(mDescriptor);
-  if (!mTemporaryPath.empty()) unlink(mTemporaryPath.c_str());
+  if (!mTemporaryPath.empty()) RemoveFile(mTemporaryPath);
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept

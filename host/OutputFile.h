@@ -15,8 +15,8 @@ std::string OutputTarget(const std::string& path);
 // through links or other spellings of the path included. Empty paths are skipped.
 void RefuseSameFiles(const std::vector<std::pair<std::string, std::string>>& files);
 
-// An output being written: an empty temporary made with mkstemp beside the output's target and
-// held open. A file never committed is removed, so a failed command leaves nothing beside it.
+// An output being written: an empty temporary made beside the output's target (CreateStagingFile)
+// and held open. A file never committed is removed, so a failed command leaves nothing beside it.
 class StagedFile
 {
 public:

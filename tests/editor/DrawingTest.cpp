@@ -444,6 +444,22 @@ TEST_F(PngWriting, WritesAPngThatDecodesToTheSurface)
   EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
+TEST_F(PngWriting, TakesEveryNameTheFolderAllows)
+{
+  CairoCanvas canvas(4, 4);
+  const long limit = pathconf(mFolder.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(limit, 16);
+  for (const size_t length : {size_t(limit) - 6, size_t(limit)})
+  {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'p') + ".png";
+    std::string error;
+    ASSERT_TRUE(canvas.WritePng(mFolder + "/" + name, &error)) << error;
+    EXPECT_EQ(Entries(), std::set<std::string>{name});
+    std::remove((mFolder + "/" + name).c_str());
+  }
+}
+
 TEST_F(PngWriting, FailureLeavesNoFileBehind)
 {
   CairoCanvas canvas(30, 20);

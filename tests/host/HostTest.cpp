@@ -448,6 +448,28 @@ TEST_F(HostTest, UnwritableStateLeavesAnEarlierOutputAsItWas)
   EXPECT_EQ(ReadText(Path("o.wav")), "old");
 }
 
+TEST_F(HostTest, OutputsTakeEveryNameTheFolderAllows)
+{
+  // Up to the folder's limit, where a temporary of the name and a suffix would not fit.
+  const long limit = pathconf(mDir.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(limit, 16);
+  for (const size_t length : {size_t(limit) - 6, size_t(limit) - 1, size_t(limit)})
+  {
+    SCOPED_TRACE(length);
+    const std::string wav = std::string(length - 4, 'w') + ".wav";
+    const std::string state = std::string(length - 6, 's') + ".state";
+    WriteBytes(Path(wav), {'o', 'l', 'd'});
+    const RunResult result =
+        Render({"--out", Path(wav).string(), "--state-out", Path(state).string(), "--master-bypass"});
+    ASSERT_EQ(result.mExitCode, 0) << result.mErr;
+    EXPECT_EQ(Files(), (std::vector<std::string>{state, wav}));
+    EXPECT_EQ(ReadWav(Path(wav)).mChannels, 2);
+    EXPECT_EQ(ReadText(Path(state)).size(), 68u);
+    fs::remove(Path(wav));
+    fs::remove(Path(state));
+  }
+}
+
 TEST_F(HostTest, ValuesParseAlikeWithBlanksOnEitherSideAndSubnormalsAreNumbers)
 {
   // Drive is the sixth value of the state, after the 12-byte editor record.

@@ -1,5 +1,6 @@
 // Stand-in for the framework's vector drawing layer (the NanoVG role, here cairo over an image surface).
 #include "platform/iplug/igraphics/CairoCanvas.h"
+#include "platform/win/FileNames.h"
 
 #include <stb_truetype.h>
 
@@ -331,21 +332,19 @@ bool CairoCanvas::WritePng(const std::string& path, std::string* error) const
     SetError(error, "no output path given");
     return false;
   }
-  std::string temporary = path + ".XXXXXX";
-  const int fd = mkstemp(temporary.data());
+  std::string temporary;
+  const int fd = CreateStagingFile(path, temporary);
   if (fd < 0)
   {
-    SetError(error, "cannot create " + temporary + ": " + std::strerror(errno));
+    SetError(error, "cannot create a temporary beside " + path + ": " + std::strerror(errno));
     return false;
   }
-  // mkstemp creates the file readable by its owner only; give it the mode of an ordinary output file.
-  fchmod(fd, 0644);
   FILE* file = fdopen(fd, "wb");
   if (file == nullptr)
   {
     SetError(error, "cannot write " + temporary + ": " + std::strerror(errno));
     close(fd);
-    unlink(temporary.c_str());
+    RemoveFile(temporary);
     return false;
   }
 
@@ -371,7 +370,7 @@ bool CairoCanvas::WritePng(const std::string& path, std::string* error) const
   }
   if (!ok)
   {
-    unlink(temporary.c_str());
+    RemoveFile(temporary);
     SetError(error, "cannot write " + path + ": " + reason);
   }
   return ok;

@@ -229,6 +229,22 @@ TEST_F(EditorCommandTest, PictureGoesOnlyToARegularFileOrANewPath)
   rmdir(Path("folder").c_str());
 }
 
+TEST_F(EditorCommandTest, PictureTakesEveryNameTheFolderAllows)
+{
+  const long limit = pathconf(mDir.c_str(), _PC_NAME_MAX);
+  ASSERT_GT(limit, 16);
+  for (const size_t length : {size_t(limit) - 6, size_t(limit)})
+  {
+    SCOPED_TRACE(length);
+    const std::string name = std::string(length - 4, 'p') + ".png";
+    const ProcessResult r = Editor({"--out", Path(name)});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    EXPECT_EQ(ReadPng(Path(name)).width, 136);
+    EXPECT_EQ(FilesIn(mDir), std::vector<std::string>{name});
+    std::remove(Path(name).c_str());
+  }
+}
+
 TEST_F(EditorCommandTest, PictureIsStagedInAnUnpredictableTemporary)
 {
   // A link planted where a temporary named after the process would go, to a file of someone else's.
