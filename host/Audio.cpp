@@ -4,6 +4,8 @@
 #include "host/WavFile.h"
 #else
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <algorithm>
@@ -13,6 +15,7 @@
 #include <memory>
 #include <new>
 #include <numbers>
+#include <optional>
 
 #include "host/HostError.h"
 
@@ -140,24 +143,82 @@ StagedFile StageWavFile(const std::string& path, const AudioData& audio)
   return staged;
 }
 #else
+namespace
+{
+// libsndfile writes through the staged file, so that a failed write keeps its reason.
+struct SoundFileSink
+{
+  StagedFile& mFile;
+  std::optional<HostError> mError;
+};
+
+SoundFileSink& SinkOf(void* user)
+{
+  return *static_cast<SoundFileSink*>(user);
+}
+
+sf_count_t SinkLength(void* user)
+{
+  struct stat status
+  {
+  };
+  return fstat(SinkOf(user).mFile.Descriptor(), &status) == 0 ? sf_count_t(status.st_size) : -1;
+}
+
+sf_count_t SinkSeek(sf_count_t offset, int whence, void* user)
+{
+  return lseek(SinkOf(user).mFile.Descriptor(), off_t(offset), whence);
+}
+
+sf_count_t SinkRead(void* data, sf_count_t count, void* user)
+{
+  const ssize_t read = ::read(SinkOf(user).mFile.Descriptor(), data, size_t(count));
+  return read < 0 ? 0 : sf_count_t(read);
+}
+
+sf_count_t SinkWrite(const void* data, sf_count_t count, void* user)
+{
+  SoundFileSink& sink = SinkOf(user);
+  try
+  {
+    sink.mFile.Write(data, size_t(count));
+    return count;
+  }
+  catch (const HostError& error)
+  {
+    if (!sink.mError) sink.mError = error;
+    return 0;
+  }
+}
+
+sf_count_t SinkTell(void* user)
+{
+  return lseek(SinkOf(user).mFile.Descriptor(), 0, SEEK_CUR);
+}
+} // namespace
+
 StagedFile StageWavFile(const std::string& path, const AudioData& audio)
 {
   StagedFile staged(path);
+  SoundFileSink sink{staged, std::nullopt};
+  SF_VIRTUAL_IO io{SinkLength, SinkSeek, SinkRead, SinkWrite, SinkTell};
   SF_INFO info{};
   info.samplerate = int(audio.mSampleRateHz);
   info.channels = int(audio.mChannels.size());
   info.format = SF_FORMAT_WAV | SF_FORMAT_FLOAT;
-  SoundFile file(sf_open_fd(staged.Descriptor(), SFM_WRITE, &info, SF_FALSE));
-  if (file == nullptr) throw HostError(path + ": cannot be written (" + sf_strerror(nullptr) + ")");
+  SoundFile file(sf_open_virtual(&io, SFM_WRITE, &info, &sink));
+  if (file == nullptr)
+    throw sink.mError.value_or(HostError(path + ": cannot be written (" + sf_strerror(nullptr) + ")"));
   // No peak chunk: it carries a time stamp, and the same render should give the same file.
   sf_command(file.get(), SFC_SET_ADD_PEAK_CHUNK, nullptr, SF_FALSE);
+  const auto failed = [&] { return sink.mError.value_or(HostError(path + ": writing failed")); };
   WriteInterleaved(audio,
                    [&](const float* samples, size_t frames)
                    {
                      if (sf_writef_float(file.get(), samples, sf_count_t(frames)) != sf_count_t(frames))
-                       throw HostError(path + ": writing failed");
+                       throw failed();
                    });
-  if (sf_close(file.release()) != 0) throw HostError(path + ": writing failed");
+  if (sf_close(file.release()) != 0 || sink.mError) throw failed();
   return staged;
 }
 #endif

@@ -95,15 +95,24 @@ Options ParseOptions(int argc, char** argv)
   return options;
 }
 
+// The staged picture and the first failure of a write to it, with its reason.
+struct PictureSink
+{
+  StagedFile& mFile;
+  std::optional<HostError> mError;
+};
+
 cairo_status_t WriteToStagedFile(void* closure, const unsigned char* data, unsigned int length)
 {
+  auto* sink = static_cast<PictureSink*>(closure);
   try
   {
-    static_cast<StagedFile*>(closure)->Write(data, length);
+    sink->mFile.Write(data, length);
     return CAIRO_STATUS_SUCCESS;
   }
-  catch (const HostError&)
+  catch (const HostError& error)
   {
+    sink->mError = error;
     return CAIRO_STATUS_WRITE_ERROR;
   }
 }
@@ -115,10 +124,12 @@ void WritePicture(const EditorHostView& view, const std::string& path)
   if (view.Pixels().empty()) throw HostError("the editor showed nothing to write to " + path);
   std::vector<uint8_t> pixels = view.Pixels();
   StagedFile staged(path);
+  PictureSink sink{staged, std::nullopt};
   cairo_surface_t* surface = cairo_image_surface_create_for_data(
       pixels.data(), CAIRO_FORMAT_ARGB32, view.WidthPx(), view.HeightPx(), view.StrideBytes());
-  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, WriteToStagedFile, &staged);
+  const cairo_status_t status = cairo_surface_write_to_png_stream(surface, WriteToStagedFile, &sink);
   cairo_surface_destroy(surface);
+  if (sink.mError) throw *sink.mError;
   if (status != CAIRO_STATUS_SUCCESS)
     throw HostError(path + ": cannot write the picture (" + cairo_status_to_string(status) + ")");
   CommitAll({&staged});

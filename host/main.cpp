@@ -3,6 +3,8 @@
 #if defined(_WIN32)
 #include <fcntl.h>
 #include <io.h>
+#else
+#include <csignal>
 #endif
 
 #include <cstdio>
@@ -33,6 +35,10 @@ int main(int argc, char** argv)
   // Lines end in "\n" alone, as on Linux.
   _setmode(_fileno(stdout), _O_BINARY);
   _setmode(_fileno(stderr), _O_BINARY);
+#else
+  // A write past the file-size limit fails with EFBIG, as on a full disk, instead of ending the
+  // program before it removes its temporaries.
+  std::signal(SIGXFSZ, SIG_IGN);
 #endif
   if (argc < 2)
   {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,7 +13,9 @@
 #include <iterator>
 #include <set>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
@@ -477,6 +480,46 @@ TEST_F(PngWriting, FailureLeavesNoFileBehind)
     EXPECT_FALSE(error.empty());
     EXPECT_EQ(Entries(), std::set<std::string>{"taken"});
   }
+}
+
+TEST_F(PngWriting, FailedWriteGivesItsReasonAndKeepsTheOldFile)
+{
+  const std::string path = mFolder + "/out.png";
+  std::ofstream(path) << "old";
+  // Past a file-size limit in a child process: the write fails with EFBIG.
+  int reply[2];
+  ASSERT_EQ(pipe(reply), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0)
+  {
+    signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{1024, 1024};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    CairoCanvas canvas(64, 64);
+    // Noise, so that the picture does not compress below the limit.
+    unsigned char* pixels = cairo_image_surface_get_data(canvas.GetSurface());
+    uint32_t state = 1;
+    for (int i = 0; i < 64 * 64 * 4; ++i)
+      pixels[i] = uint8_t((state = state * 1664525u + 1013904223u) >> 24) | 0x0F;
+    cairo_surface_mark_dirty(canvas.GetSurface());
+    std::string error;
+    const bool written = canvas.WritePng(path, &error);
+    const ssize_t sent = write(reply[1], error.data(), error.size());
+    _exit(written || sent < 0 ? 1 : 0);
+  }
+  close(reply[1]);
+  std::string error;
+  char buffer[256];
+  for (ssize_t n; (n = read(reply[0], buffer, sizeof buffer)) > 0;)
+    error.append(buffer, size_t(n));
+  close(reply[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(error, "cannot write " + path + ": " + std::strerror(EFBIG));
+  EXPECT_EQ(Entries(), std::set<std::string>{"out.png"});
+  EXPECT_EQ(ReadFile(path), (std::vector<unsigned char>{'o', 'l', 'd'}));
 }
 
 TEST(CairoCanvasSize, RejectsSurfacesWithoutPixelsAndKeepsFontsAcrossResizes)

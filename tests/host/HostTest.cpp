@@ -470,6 +470,87 @@ TEST_F(HostTest, OutputsTakeEveryNameTheFolderAllows)
   }
 }
 
+// Outputs that cannot be written whole: on a full disk (a small tmpfs, filled up, in a mount
+// namespace of the run's own) and past the file-size limit.
+struct WriteFailureCase
+{
+  const char* mName;
+  bool mFullDisk;                 // else under a file-size limit
+  std::vector<std::string> mArgs; // {full} is the folder where writing fails, {dir} the test folder
+  const char* mFailing;           // the output in {full} that fails
+};
+
+void PrintTo(const WriteFailureCase& c, std::ostream* out)
+{
+  *out << c.mName;
+}
+
+class HostWriteFailureTest : public HostTest, public ::testing::WithParamInterface<WriteFailureCase>
+{
+};
+
+TEST_P(HostWriteFailureTest, ExitsWithTwoAndTheReasonAndKeepsTheOldFiles)
+{
+  const WriteFailureCase& c = GetParam();
+  if (c.mFullDisk && std::system("unshare -rm true >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "no mount namespace to make a full disk in";
+  const fs::path full = Path("full");
+  const fs::path after = Path("after");
+  fs::create_directory(full);
+  std::string command = "'" TULVO_HOST "'";
+  for (std::string arg : c.mArgs)
+  {
+    for (const auto& [key, value] : {std::pair<std::string, std::string>{"{full}", full.string()},
+                                     std::pair<std::string, std::string>{"{dir}", mDir.string()}})
+      if (const size_t at = arg.find(key); at != std::string::npos) arg.replace(at, key.size(), value);
+    command += " '" + arg + "'";
+  }
+  // The old outputs are written before the disk fills; what the folder holds afterwards is copied
+  // out before its file system goes with the namespace.
+  std::ofstream script(Path("run.sh"));
+  script << "full='" << full.string() << "'\n";
+  if (c.mFullDisk) script << "mount -t tmpfs -o size=64k tulvo-full \"$full\" || exit 125\n";
+  script << "for name in o.wav s.state p.png; do printf old >\"$full/$name\"; done\n";
+  if (c.mFullDisk) script << "cat /dev/zero >\"$full/filler\" 2>/dev/null\n";
+  script << "(" << (c.mFullDisk ? "" : "ulimit -f 10; ") << "exec " << command << ") >'"
+         << Path("stdout.txt").string() << "' 2>'" << Path("stderr.txt").string() << "'\n"
+         << "status=$?\nrm -f \"$full/filler\"\ncp -a \"$full\" '" << after.string() << "'\nexit $status\n";
+  script.close();
+  const int status =
+      std::system(((c.mFullDisk ? "unshare -rm sh '" : "sh '") + Path("run.sh").string() + "'").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 125) << "no tmpfs";
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+  const std::string reason = c.mFullDisk ? "No space left on device" : "File too large";
+  EXPECT_EQ(ReadText(Path("stderr.txt")),
+            "tulvo-host: " + (full / c.mFailing).string() + ": writing failed (" + reason + ")\n");
+  EXPECT_EQ(ReadText(Path("stdout.txt")), "");
+  EXPECT_EQ(Snapshot(after), (std::map<std::string, std::string>{
+                                 {"o.wav", "file:old"}, {"p.png", "file:old"}, {"s.state", "file:old"}}));
+  // The outputs outside the full folder are left unwritten too.
+  EXPECT_EQ(Files(), (std::vector<std::string>{"after", "full", "run.sh", "stderr.txt", "stdout.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, HostWriteFailureTest,
+    ::testing::Values(
+        WriteFailureCase{
+            "WavOnAFullDisk", true, {"render", "--module", kModule, "--out", "{full}/o.wav"}, "o.wav"},
+        WriteFailureCase{
+            "StateOnAFullDisk",
+            true,
+            {"render", "--module", kModule, "--out", "{dir}/o.wav", "--state-out", "{full}/s.state"},
+            "s.state"},
+        WriteFailureCase{
+            "PictureOnAFullDisk", true, {"editor", "--module", kModule, "--out", "{full}/p.png"}, "p.png"},
+        WriteFailureCase{
+            "WavPastTheSizeLimit", false, {"render", "--module", kModule, "--out", "{full}/o.wav"}, "o.wav"},
+        WriteFailureCase{"PicturePastTheSizeLimit",
+                         false,
+                         {"editor", "--module", kModule, "--out", "{full}/p.png"},
+                         "p.png"}),
+    [](const ::testing::TestParamInfo<WriteFailureCase>& info) { return std::string(info.param.mName); });
+
 TEST_F(HostTest, ValuesParseAlikeWithBlanksOnEitherSideAndSubnormalsAreNumbers)
 {
   // Drive is the sixth value of the state, after the 12-byte editor record.

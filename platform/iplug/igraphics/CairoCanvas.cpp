@@ -30,7 +30,7 @@ double Opacity(const IColor& color, float alpha)
 struct PngStream
 {
   FILE* file;
-  bool failed;
+  int error; // errno of the first failed write, or 0
 };
 
 cairo_status_t WritePngBytes(void* closure, const unsigned char* data, unsigned int length)
@@ -38,7 +38,7 @@ cairo_status_t WritePngBytes(void* closure, const unsigned char* data, unsigned 
   auto* stream = static_cast<PngStream*>(closure);
   if (std::fwrite(data, 1, length, stream->file) != length)
   {
-    stream->failed = true;
+    if (stream->error == 0) stream->error = errno != 0 ? errno : EIO;
     return CAIRO_STATUS_WRITE_ERROR;
   }
   return CAIRO_STATUS_SUCCESS;
@@ -349,10 +349,12 @@ bool CairoCanvas::WritePng(const std::string& path, std::string* error) const
   }
 
   cairo_surface_flush(mSurface);
-  PngStream stream{file, false};
+  PngStream stream{file, 0};
   const cairo_status_t status = cairo_surface_write_to_png_stream(mSurface, WritePngBytes, &stream);
-  bool ok = status == CAIRO_STATUS_SUCCESS && !stream.failed;
-  std::string reason = ok ? std::string() : std::string(cairo_status_to_string(status));
+  bool ok = status == CAIRO_STATUS_SUCCESS && stream.error == 0;
+  std::string reason = stream.error != 0 ? std::strerror(stream.error)
+                       : ok              ? std::string()
+                                         : std::string(cairo_status_to_string(status));
   if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0))
   {
     ok = false;
