@@ -230,12 +230,23 @@ StagedFile StageBinaryFile(const std::string& path, const std::vector<uint8_t>& 
   return staged;
 }
 
-std::vector<uint8_t> ReadBinaryFile(const std::string& path)
+BinaryInput::BinaryInput(const std::string& path) : mPath(path)
 {
   std::error_code error;
   if (!std::filesystem::is_regular_file(path, error)) throw HostError(path + ": not a readable file");
-  std::ifstream file(path, std::ios::binary);
-  std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-  if (file.bad()) throw HostError(path + ": not a readable file");
+  mFile.open(path, std::ios::binary);
+  if (!mFile) throw HostError(path + ": not a readable file");
+}
+
+std::vector<uint8_t> BinaryInput::ReadAtMost(size_t maxBytes, uint64_t& size)
+{
+  mFile.seekg(0, std::ios::end);
+  const std::streamoff end = mFile.tellg();
+  mFile.seekg(0);
+  std::vector<uint8_t> bytes(maxBytes);
+  mFile.read(reinterpret_cast<char*>(bytes.data()), std::streamsize(maxBytes));
+  if (end < 0 || mFile.bad()) throw HostError(mPath + ": not a readable file");
+  bytes.resize(size_t(mFile.gcount()));
+  size = uint64_t(end);
   return bytes;
 }

@@ -3,6 +3,7 @@
 // staged (see OutputFile.h).
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -28,5 +29,16 @@ constexpr double kDefaultInputSeconds = 3.0;
 StagedFile StageWavFile(const std::string& path, const AudioData& audio);
 // Throws HostError.
 StagedFile StageBinaryFile(const std::string& path, const std::vector<uint8_t>& bytes);
-// Throws HostError for a file that cannot be read.
-std::vector<uint8_t> ReadBinaryFile(const std::string& path);
+// A file opened for reading at once and read later, no further than its reader needs.
+class BinaryInput
+{
+public:
+  // Throws HostError for a file that cannot be read.
+  explicit BinaryInput(const std::string& path);
+  // The file's first bytes, at most maxBytes, and its size; throws HostError when reading fails.
+  std::vector<uint8_t> ReadAtMost(size_t maxBytes, uint64_t& size);
+
+private:
+  std::string mPath;
+  std::ifstream mFile;
+};

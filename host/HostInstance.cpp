@@ -182,13 +182,25 @@ std::vector<uint8_t> HostInstance::SaveState()
   return std::vector<uint8_t>(data, data + record->mSize);
 }
 
+uint32_t HostInstance::StateChunkSize() const
+{
+  uint32_t size = 0;
+  mInstance->ChunkSizeForId(StateChunkId(), &size);
+  return size;
+}
+
 void HostInstance::RestoreState(const std::vector<uint8_t>& data, const std::string& source)
 {
+  RestoreState(data, source, data.size());
+}
+
+void HostInstance::RestoreState(const std::vector<uint8_t>& data, const std::string& source,
+                                uint64_t sourceBytes)
+{
   const AAX_CTypeID id = StateChunkId();
-  uint32_t size = 0;
-  mInstance->ChunkSizeForId(id, &size);
-  if (data.size() != size)
-    throw HostError(source + ": not a state chunk of this plug-in (" + std::to_string(data.size()) +
+  const uint32_t size = StateChunkSize();
+  if (sourceBytes != size || data.size() != size)
+    throw HostError(source + ": not a state chunk of this plug-in (" + std::to_string(sourceBytes) +
                     " bytes, expected " + std::to_string(size) + ")");
   std::vector<uint8_t> storage(kAaxChunkDataOffset + data.size(), 0);
   AaxChunk* record = reinterpret_cast<AaxChunk*>(storage.data());

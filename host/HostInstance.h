@@ -75,6 +75,11 @@ public:
   // Restores data bytes as the state chunk, then answers the instance's requests. Throws HostError
   // when the bytes are not a state of this plug-in.
   void RestoreState(const std::vector<uint8_t>& data, const std::string& source);
+  // The same for the first bytes of a source of `sourceBytes` bytes: refused unless that is the
+  // chunk's size.
+  void RestoreState(const std::vector<uint8_t>& data, const std::string& source, uint64_t sourceBytes);
+  // The state chunk's size in bytes.
+  uint32_t StateChunkSize() const;
 
   // Renders one block through the registered render procedure; channel counts are the component's.
   void Render(const float* const* inputs, float* const* outputs, int32_t nFrames) noexcept;

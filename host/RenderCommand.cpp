@@ -92,8 +92,8 @@ int RunRenderCommand(int argc, char** argv)
       {{"--in", inPath}, {"--out", outPath}, {"--state-in", stateInPath}, {"--state-out", stateOutPath}});
   OutputTarget(outPath);
   if (!stateOutPath.empty()) OutputTarget(stateOutPath);
-  const std::vector<uint8_t> stateIn =
-      stateInPath.empty() ? std::vector<uint8_t>{} : ReadBinaryFile(stateInPath);
+  std::optional<BinaryInput> stateIn;
+  if (!stateInPath.empty()) stateIn.emplace(stateInPath);
 
   const AudioData input = inPath.empty() ? DefaultInput() : ReadAudioFile(inPath);
   HostModule module(modulePath.empty() ? HostModule::DefaultPath() : modulePath);
@@ -118,7 +118,13 @@ int RunRenderCommand(int argc, char** argv)
                      [](const Setting& a, const Setting& b) { return a.mFrame < b.mFrame; });
 
     // As a host does once the instance is initialised: the stored state, then the settings.
-    if (!stateInPath.empty()) instance.RestoreState(stateIn, stateInPath);
+    if (stateIn)
+    {
+      // No more than a state chunk holds is read, whatever the file's size.
+      uint64_t stateBytes = 0;
+      const std::vector<uint8_t> state = stateIn->ReadAtMost(instance.StateChunkSize(), stateBytes);
+      instance.RestoreState(state, stateInPath, stateBytes);
+    }
     for (const Setting& setting : settings)
       instance.SetNormalized(setting.mResolved.mParameterId, setting.mResolved.mNormalized);
     if (masterBypass) instance.SetNormalized(instance.ParameterNamed("Master Bypass").mId, 1.0);

@@ -637,6 +637,30 @@ TEST_F(HostTest, HeaderClaimingMoreFramesThanPresentReadsOnlyThoseWithMemoryToMa
   EXPECT_LT(usage.ru_maxrss, kMaxResidentKb);
 }
 
+TEST_F(HostTest, StateFileOfAnotherSizeIsRefusedWithoutReadingItWhole)
+{
+  // Sparse files, far larger than a state chunk; memory stays far below the largest.
+  constexpr long kMaxResidentKb = 300 * 1024;
+  for (const uintmax_t size : {uintmax_t(69), uintmax_t(64) << 20, uintmax_t(512) << 20})
+  {
+    SCOPED_TRACE(size);
+    {
+      std::ofstream create(Path("big.state"));
+    }
+    fs::resize_file(Path("big.state"), size);
+    const RunResult result =
+        Render({"--out", Path("o.wav").string(), "--state-in", Path("big.state").string()});
+    EXPECT_EQ(result.mExitCode, 2);
+    EXPECT_EQ(result.mErr, "tulvo-host: " + Path("big.state").string() +
+                               ": not a state chunk of this plug-in (" + std::to_string(size) +
+                               " bytes, expected 68)\n");
+    EXPECT_EQ(Files(), std::vector<std::string>{"big.state"});
+  }
+  rusage usage{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  EXPECT_LT(usage.ru_maxrss, kMaxResidentKb);
+}
+
 TEST_F(HostTest, InputThatDoesNotFitInMemoryFailsWithOneLine)
 {
 #ifdef TULVO_SANITIZE
