@@ -18,14 +18,20 @@
 
 namespace
 {
-void PrintUsage()
+void PrintUsage(std::FILE* stream)
 {
-  std::fprintf(stderr,
-               "usage: tulvo-host describe [--module PATH]\n"
-               "       tulvo-host render [--module PATH] [--in FILE] --out FILE.wav [--block N]\n"
-               "                  [--set NAME=VALUE]... [--at FRAME:NAME=VALUE]... [--master-bypass]\n"
-               "                  [--state-in FILE] [--state-out FILE]\n"
-               "       tulvo-host editor ...\n");
+  std::fputs("usage: tulvo-host describe [--module PATH]\n"
+             "       tulvo-host render [--module PATH] [--in FILE] --out FILE.wav [--block N]\n"
+             "                  [--set NAME=VALUE]... [--at FRAME:NAME=VALUE]... [--master-bypass]\n"
+             "                  [--state-in FILE] [--state-out FILE]\n"
+             "       tulvo-host editor [--module PATH] --out FILE.png [--scale S] [--set NAME=VALUE]...\n"
+             "                  [--events 'press X,Y; drag DX,DY; release; press X,Y shift']\n"
+#if !defined(_WIN32)
+             "       tulvo-host editor [--module PATH] --window [--seconds S] [--scale S]\n"
+             "                  [--set NAME=VALUE]...\n"
+#endif
+             "       tulvo-host --help\n",
+             stream);
 }
 } // namespace
 
@@ -42,10 +48,15 @@ int main(int argc, char** argv)
 #endif
   if (argc < 2)
   {
-    PrintUsage();
+    PrintUsage(stderr);
     return kExitBadInput;
   }
   const std::string command = argv[1];
+  if (command == "--help" || command == "-h" || command == "help")
+  {
+    PrintUsage(stdout);
+    return 0;
+  }
   try
   {
     if (command == "describe") return RunDescribeCommand(argc - 2, argv + 2);

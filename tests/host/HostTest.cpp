@@ -155,6 +155,31 @@ TEST_F(HostTest, DescribePrintsTheEffectAndTheParametersAsTheHostSeesThem)
   EXPECT_TRUE(result.mErr.empty()) << result.mErr;
 }
 
+TEST_F(HostTest, HelpPrintsTheWholeUsageToStandardOutput)
+{
+  // Without a command the usage goes to stderr with exit code 2; asked for, to stdout with 0.
+  const RunResult bare = Run({});
+  EXPECT_EQ(bare.mExitCode, 2);
+  for (const char* parts : {
+           "tulvo-host describe [--module PATH]\n",
+           "tulvo-host render [--module PATH] [--in FILE] --out FILE.wav [--block N]\n",
+           "[--set NAME=VALUE]... [--at FRAME:NAME=VALUE]... [--master-bypass]\n",
+           "[--state-in FILE] [--state-out FILE]\n",
+           "tulvo-host editor [--module PATH] --out FILE.png [--scale S] [--set NAME=VALUE]...\n",
+           "[--events 'press X,Y; drag DX,DY; release; press X,Y shift']\n",
+           "tulvo-host editor [--module PATH] --window [--seconds S] [--scale S]\n",
+       })
+    EXPECT_NE(bare.mErr.find(parts), std::string::npos) << parts << "in:\n" << bare.mErr;
+  for (const char* help : {"--help", "-h", "help"})
+  {
+    SCOPED_TRACE(help);
+    const RunResult result = Run({help});
+    EXPECT_EQ(result.mExitCode, 0);
+    EXPECT_EQ(result.mOut, bare.mErr);
+    EXPECT_EQ(result.mErr, "");
+  }
+}
+
 TEST_F(HostTest, DefaultInputRendersWithSettingsAndReportsLatency)
 {
   const RunResult plain = Render({"--out", Path("plain.wav").string(), "--master-bypass"});
