@@ -16,6 +16,8 @@ constexpr uint16_t kFormatExtensible = 0xFFFE;
 constexpr size_t kPieceFrames = 4096;
 // As the libsndfile reader: the 32-bit float copy must fit in memory next to the rendered one.
 constexpr uint64_t kMaxSamples = uint64_t(1) << 31;
+// As the libsndfile reader, which refuses more channels at once.
+constexpr uint16_t kMaxChannels = 1024;
 
 uint16_t Le16(const uint8_t* p)
 {
@@ -101,6 +103,10 @@ Format ParseFormat(const std::vector<uint8_t>& chunk, const std::string& name)
   const bool isFloat = tag == kFormatFloat && bits == 32;
   if (!pcm && !isFloat)
     throw HostError(name + ": not a readable audio file (only 16-, 24- and 32-bit PCM and 32-bit float WAV)");
+  // Before any buffer is sized from the count.
+  if (format.mChannels > kMaxChannels)
+    throw HostError(name + ": not a readable audio file (more than " + std::to_string(kMaxChannels) +
+                    " channels)");
   if (format.mChannels == 0 || format.mSampleRateHz == 0 ||
       format.mSampleRateHz > uint32_t(std::numeric_limits<int>::max()))
     throw HostError(name + ": holds no audio");

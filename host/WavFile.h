@@ -10,7 +10,7 @@
 #include "host/Audio.h"
 
 // Reads a RIFF WAVE stream of 16-, 24- or 32-bit integer PCM or 32-bit float samples (plain or
-// WAVE_FORMAT_EXTENSIBLE), any number of channels, as libsndfile reads it into floats: integers
+// WAVE_FORMAT_EXTENSIBLE), up to 1024 channels, as libsndfile reads it into floats: integers
 // scaled by 2^-(bits - 1). The data chunk's size is trusted no further than the stream's end, and
 // the data is read in bounded pieces. Throws HostError naming `name` for anything else: not a WAV
 // stream, another sample format, no audio, more than 2^31 samples.

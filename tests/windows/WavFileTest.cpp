@@ -191,6 +191,9 @@ TEST(WavReader, RefusesWhatRenderCannotRead)
       {"64-bit float", Wav(FormatChunk(3, 1, 48000, 64, false), sample), "only 16-, 24- and 32-bit PCM"},
       {"A-law", Wav(FormatChunk(6, 1, 48000, 16, false), sample), "only 16-, 24- and 32-bit PCM"},
       {"no channels", Wav(FormatChunk(1, 0, 48000, 16, false), sample), "holds no audio"},
+      // Refused at the header, as libsndfile refuses it, before a buffer of that many channels.
+      {"65535 channels", Wav(FormatChunk(3, 65535, 48000, 32, false), sample), "(more than 1024 channels)"},
+      {"1025 channels", Wav(FormatChunk(1, 1025, 48000, 16, true), sample), "(more than 1024 channels)"},
       {"no rate", Wav(FormatChunk(1, 1, 0, 16, false), sample), "holds no audio"},
       {"no frames", Wav(FormatChunk(1, 2, 48000, 16, false), Bytes{1, 2}), "holds no audio"},
       {"short format", Wav(Bytes{1, 0, 1, 0}, sample), "short format chunk"},
@@ -202,6 +205,17 @@ TEST(WavReader, RefusesWhatRenderCannotRead)
     EXPECT_NE(message.find("in.wav: "), std::string::npos) << message;
     EXPECT_NE(message.find(c.mMessage), std::string::npos) << message;
   }
+}
+
+TEST(WavReader, ReadsAsManyChannelsAsLibsndfile)
+{
+  Bytes data;
+  for (uint32_t c = 0; c < 1024; ++c)
+    Put(data, c, 2);
+  const AudioData audio = Read(Wav(FormatChunk(1, 1024, 48000, 16, false), data));
+  ASSERT_EQ(audio.mChannels.size(), 1024u);
+  EXPECT_EQ(audio.Frames(), 1);
+  EXPECT_EQ(audio.mChannels[1023], std::vector<float>{1023.f / 32768.f});
 }
 
 TEST(FloatWavHeader, HasTheBytesLibsndfileWrites)
