@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "host/HostError.h"
+#include "platform/win/FileNames.h"
 
 namespace
 {
@@ -57,8 +58,9 @@ using SoundFile = std::unique_ptr<SNDFILE, SoundFileCloser>;
 AudioData ReadAudioFile(const std::string& path)
 {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) throw HostError(path + ": not a readable audio file");
-  std::ifstream file(path, std::ios::binary);
+  if (!std::filesystem::is_regular_file(FilePathFromUtf8(path), error))
+    throw HostError(path + ": not a readable audio file");
+  std::ifstream file(FilePathFromUtf8(path), std::ios::binary);
   if (!file) throw HostError(path + ": not a readable audio file");
   try
   {
@@ -233,8 +235,9 @@ StagedFile StageBinaryFile(const std::string& path, const std::vector<uint8_t>& 
 BinaryInput::BinaryInput(const std::string& path) : mPath(path)
 {
   std::error_code error;
-  if (!std::filesystem::is_regular_file(path, error)) throw HostError(path + ": not a readable file");
-  mFile.open(path, std::ios::binary);
+  if (!std::filesystem::is_regular_file(FilePathFromUtf8(path), error))
+    throw HostError(path + ": not a readable file");
+  mFile.open(FilePathFromUtf8(path), std::ios::binary);
   if (!mFile) throw HostError(path + ": not a readable file");
 }
 

@@ -13,6 +13,7 @@
 #include "host/HostError.h"
 #include "platform/aax/AAX_ICollection.h"
 #include "platform/aax/AAX_IHostServices.h"
+#include "platform/win/FileNames.h"
 
 namespace
 {
@@ -22,7 +23,7 @@ constexpr const char* kModuleFileName = "Tulvo.dll";
 // Null with `reason` set when the loader refuses the file.
 void* OpenLibrary(const std::string& path, std::string& reason)
 {
-  const HMODULE module = LoadLibraryW(std::filesystem::path(path).wstring().c_str());
+  const HMODULE module = LoadLibraryW(FilePathFromUtf8(path).c_str());
   if (module == nullptr) reason = "error " + std::to_string(GetLastError());
   return module;
 }
@@ -85,7 +86,7 @@ std::filesystem::path ProgramPath(std::error_code& error)
 
 HostModule::HostModule(const std::string& path) : mPath(path)
 {
-  if (!std::filesystem::exists(path)) throw HostError("module not found: " + path);
+  if (!std::filesystem::exists(FilePathFromUtf8(path))) throw HostError("module not found: " + path);
   std::string reason;
   mLibrary = OpenLibrary(path, reason);
   if (mLibrary == nullptr) throw HostError("cannot load module " + path + ": " + reason);
@@ -130,6 +131,6 @@ std::string HostModule::DefaultPath()
   const fs::path program = ProgramPath(error);
   if (error) return std::string("module/") + kModuleFileName;
   const fs::path beside = program.parent_path() / kModuleFileName;
-  if (fs::exists(beside)) return beside.string();
-  return (program.parent_path().parent_path() / "module" / kModuleFileName).string();
+  if (fs::exists(beside)) return Utf8FromFilePath(beside);
+  return Utf8FromFilePath(program.parent_path().parent_path() / "module" / kModuleFileName);
 }

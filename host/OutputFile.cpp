@@ -43,9 +43,9 @@ struct PathStatus
 // Nothing when the path does not exist; throws HostError when it cannot be looked up.
 std::optional<PathStatus> StatusOf(const std::string& path)
 {
-  const HANDLE file = CreateFileW(std::filesystem::path(path).wstring().c_str(), 0,
-                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                                  OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  const HANDLE file =
+      CreateFileW(FilePathFromUtf8(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (file == INVALID_HANDLE_VALUE)
   {
     const DWORD error = GetLastError();
@@ -66,8 +66,8 @@ std::optional<PathStatus> StatusOf(const std::string& path)
 
 std::string ParentOf(const std::string& path)
 {
-  const std::filesystem::path parent = std::filesystem::path(path).parent_path();
-  return parent.empty() ? "." : parent.string();
+  const std::filesystem::path parent = FilePathFromUtf8(path).parent_path();
+  return parent.empty() ? "." : Utf8FromFilePath(parent);
 }
 
 struct FileIdentity
@@ -87,7 +87,7 @@ std::optional<FileIdentity> IdentityOf(const std::string& path)
     const std::optional<PathStatus> folder = StatusOf(ParentOf(path));
     if (!folder) return std::nullopt;
     // Names differing only in case name the same file.
-    std::string name = std::filesystem::path(path).filename().string();
+    std::string name = Utf8FromFilePath(FilePathFromUtf8(path).filename());
     for (char& c : name)
       if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
     return FileIdentity{folder->mVolume, folder->mIndex, name};
@@ -174,14 +174,14 @@ std::string OutputTarget(const std::string& path)
 {
   // A link is followed to its end, so that the rename replaces the file it leads to.
   std::error_code error;
-  const std::filesystem::path target =
-      std::filesystem::is_symlink(std::filesystem::symlink_status(path, error))
-          ? std::filesystem::weakly_canonical(path, error)
-          : std::filesystem::path(path);
-  const std::optional<PathStatus> status = StatusOf(target.string());
+  const std::filesystem::path given = FilePathFromUtf8(path);
+  const std::string target = std::filesystem::is_symlink(std::filesystem::symlink_status(given, error))
+                                 ? Utf8FromFilePath(std::filesystem::weakly_canonical(given, error))
+                                 : path;
+  const std::optional<PathStatus> status = StatusOf(target);
   if (status && !status->mIsRegular)
     throw HostError(path + ": not a regular file (outputs replace only regular files)");
-  return target.string();
+  return target;
 }
 #else
 std::string OutputTarget(const std::string& path)
@@ -260,8 +260,8 @@ void CommitAll(const std::vector<StagedFile*>& files)
   {
 #if defined(_WIN32)
     // The run time's rename refuses an existing target.
-    if (!MoveFileExW(std::filesystem::path(file->mTemporaryPath).wstring().c_str(),
-                     std::filesystem::path(file->mTarget).wstring().c_str(), MOVEFILE_REPLACE_EXISTING))
+    if (!MoveFileExW(FilePathFromUtf8(file->mTemporaryPath).c_str(), FilePathFromUtf8(file->mTarget).c_str(),
+                     MOVEFILE_REPLACE_EXISTING))
       throw HostError(file->mPath + ": cannot be written (error " + std::to_string(GetLastError()) + ")");
 #else
     if (std::rename(file->mTemporaryPath.c_str(), file->mTarget.c_str()) != 0)

@@ -13,6 +13,7 @@
 #include "host/HostModule.h"
 #include "host/OutputFile.h"
 #include "host/ParamSettings.h"
+#include "platform/win/FileNames.h"
 
 namespace
 {
@@ -156,8 +157,9 @@ int RunRenderCommand(int argc, char** argv)
   std::vector<StagedFile*> staged{&wav};
   if (state) staged.push_back(&*state);
   CommitAll(staged);
-  std::printf("rendered %lld frames, %d channel%s at %g Hz to %s\n", static_cast<long long>(input.Frames()),
-              int(channels), channels == 1 ? "" : "s", input.mSampleRateHz, outPath.c_str());
+  std::printf("rendered %lld frames, %d channel%s at %g Hz to ", static_cast<long long>(input.Frames()),
+              int(channels), channels == 1 ? "" : "s", input.mSampleRateHz);
+  PrintUtf8(stdout, outPath + "\n");
   std::printf("latency: %d samples\n", int(latencySamples));
   return 0;
 }

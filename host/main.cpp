@@ -11,10 +11,12 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "host/Commands.h"
 #include "host/EditorCommand.h"
 #include "host/HostError.h"
+#include "platform/win/FileNames.h"
 
 namespace
 {
@@ -35,17 +37,10 @@ void PrintUsage(std::FILE* stream)
 }
 } // namespace
 
-int main(int argc, char** argv)
+namespace
 {
-#if defined(_WIN32)
-  // Lines end in "\n" alone, as on Linux.
-  _setmode(_fileno(stdout), _O_BINARY);
-  _setmode(_fileno(stderr), _O_BINARY);
-#else
-  // A write past the file-size limit fails with EFBIG, as on a full disk, instead of ending the
-  // program before it removes its temporaries.
-  std::signal(SIGXFSZ, SIG_IGN);
-#endif
+int Run(int argc, char** argv)
+{
   if (argc < 2)
   {
     PrintUsage(stderr);
@@ -62,12 +57,12 @@ int main(int argc, char** argv)
     if (command == "describe") return RunDescribeCommand(argc - 2, argv + 2);
     if (command == "render") return RunRenderCommand(argc - 2, argv + 2);
     if (command == "editor") return RunEditorCommand(argc - 2, argv + 2);
-    std::fprintf(stderr, "tulvo-host: unknown command \"%s\"\n", command.c_str());
+    PrintUtf8(stderr, "tulvo-host: unknown command \"" + command + "\"\n");
     return kExitBadInput;
   }
   catch (const HostError& error)
   {
-    std::fprintf(stderr, "tulvo-host: %s\n", error.what());
+    PrintUtf8(stderr, std::string("tulvo-host: ") + error.what() + "\n");
     return kExitBadInput;
   }
   catch (const std::bad_alloc&)
@@ -77,7 +72,35 @@ int main(int argc, char** argv)
   }
   catch (const std::exception& error)
   {
-    std::fprintf(stderr, "tulvo-host: failed: %s\n", error.what());
+    PrintUtf8(stderr, std::string("tulvo-host: failed: ") + error.what() + "\n");
     return 1;
   }
 }
+} // namespace
+
+#if defined(_WIN32)
+// The wide command line (linked with -municode), so that file names outside the code page arrive
+// whole; inside, text is UTF-8.
+int wmain(int argc, wchar_t** wideArgv)
+{
+  // Lines end in "\n" alone, as on Linux.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+  std::vector<std::string> arguments;
+  for (int i = 0; i < argc; ++i)
+    arguments.push_back(Utf8FromWide(wideArgv[i]));
+  std::vector<char*> argv;
+  for (std::string& argument : arguments)
+    argv.push_back(argument.data());
+  argv.push_back(nullptr);
+  return Run(argc, argv.data());
+}
+#else
+int main(int argc, char** argv)
+{
+  // A write past the file-size limit fails with EFBIG, as on a full disk, instead of ending the
+  // program before it removes its temporaries.
+  std::signal(SIGXFSZ, SIG_IGN);
+  return Run(argc, argv);
+}
+#endif

@@ -150,6 +150,48 @@ bad_input same-files render --out OUT --state-out OUT
 bad_input input-as-state-out render --in "$work/bad/kept.wav" --out OUT --state-out "$work/bad/kept.wav"
 echo "bad input: exit code 2 and nothing written, from both hosts"
 
+# File names: outside ASCII for every file option, named as typed in what the host prints, and as
+# long as the folder allows. Wine reads the command line in the locale's encoding.
+names=$work/names
+mkdir -p "$names"
+cp "$work/in48.wav" "$names/ä.wav"
+cp "$work/state.bin" "$names/снег.state"
+# name_case NAME EXPECTED-STATUS EXPECTED-OUTPUT-LINE [render options...]: the line is the first of
+# stdout on success, the one of stderr on failure.
+name_case() {
+  local name=$1 expected=$2 line=$3 status=0 seen
+  shift 3
+  LC_ALL=C.UTF-8 windows_host render "$@" >"$names/stdout" 2>"$names/stderr" || status=$?
+  if ((expected == 0)); then seen=$(head -n1 "$names/stdout"); else seen=$(cat "$names/stderr"); fi
+  if ((status != expected)) || [ "$seen" != "$line" ]; then
+    echo "file names, $name: exit code $status, printed \"$seen\""
+    failed=1
+  fi
+}
+name_case outside-ascii 0 "rendered 144000 frames, 2 channels at 48000 Hz to $names/ö 雪.wav" \
+  --in "$names/ä.wav" --state-in "$names/снег.state" --out "$names/ö 雪.wav" --state-out "$names/ñ.state"
+# The same render as restored-state's, to the files named.
+if ! cmp -s "$work/restored-state-windows.wav" "$names/ö 雪.wav" ||
+  ! cmp -s "$work/restored-state-windows.state" "$names/ñ.state"; then
+  echo "file names, outside-ascii: the outputs are not the render's"
+  failed=1
+fi
+name_case missing-input 2 "tulvo-host: $names/ы.wav: not a readable audio file" \
+  --in "$names/ы.wav" --out "$names/x.wav"
+name_case missing-state 2 "tulvo-host: $names/ы.state: not a readable file" \
+  --state-in "$names/ы.state" --out "$names/x.wav"
+long=$(printf 'w%.0s' $(seq 251))
+name_case longest 0 "rendered 144000 frames, 2 channels at 48000 Hz to $names/$long.wav" \
+  --out "$names/$long.wav" --state-out "$names/${long:2}.state"
+left=$(cd "$names" && ls | grep -v -x -e stdout -e stderr | LC_ALL=C sort | tr '\n' ' ')
+expected=$(printf '%s\n' ä.wav ñ.state "ö 雪.wav" снег.state "$long.wav" "${long:2}.state" | LC_ALL=C sort |
+  tr '\n' ' ')
+if [ "$left" != "$expected" ]; then
+  echo "file names: the folder holds $left"
+  failed=1
+fi
+echo "file names: outside ASCII and of 255 bytes, for every file option"
+
 if ((failed)); then
   echo "The Windows build differs from the Linux build." >&2
   exit 1

@@ -91,6 +91,21 @@ int RemoveFile(const std::string& path)
 {
   return _wunlink(FilePathFromUtf8(path).c_str());
 }
+
+void PrintUtf8(std::FILE* stream, std::string_view utf8)
+{
+  const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  DWORD mode = 0;
+  if (console != INVALID_HANDLE_VALUE && GetConsoleMode(console, &mode))
+  {
+    const std::wstring wide = WideFromUtf8(utf8);
+    std::fflush(stream);
+    DWORD written = 0;
+    WriteConsoleW(console, wide.data(), DWORD(wide.size()), &written, nullptr);
+    return;
+  }
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
+}
 #else
 std::filesystem::path FilePathFromUtf8(std::string_view utf8)
 {
@@ -128,5 +143,10 @@ int CreateStagingFile(const std::string& target, std::string& temporaryPath)
 int RemoveFile(const std::string& path)
 {
   return unlink(path.c_str());
+}
+
+void PrintUtf8(std::FILE* stream, std::string_view utf8)
+{
+  std::fwrite(utf8.data(), 1, utf8.size(), stream);
 }
 #endif

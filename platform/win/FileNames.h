@@ -2,6 +2,7 @@
 // a file is opened, renamed or looked up, so that names outside ASCII reach the file the user named.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -24,3 +25,7 @@ int CreateStagingFile(const std::string& target, std::string& temporaryPath);
 
 // Removes a file; errno set on failure.
 int RemoveFile(const std::string& path);
+
+// Writes UTF-8 text to a standard stream: to a Windows console as UTF-16, so that it shows as typed;
+// elsewhere (a pipe, a file, any stream on POSIX) as the UTF-8 bytes.
+void PrintUtf8(std::FILE* stream, std::string_view utf8);
