@@ -35,10 +35,7 @@ void PrintUsage(std::FILE* stream)
              "       tulvo-host --help\n",
              stream);
 }
-} // namespace
 
-namespace
-{
 int Run(int argc, char** argv)
 {
   if (argc < 2)
