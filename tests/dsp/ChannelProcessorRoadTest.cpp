@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "dsp/ChannelProcessorReads.h"
+#include "tests/TestNames.h"
 #include "tests/dsp/FakeHost.h"
-#include "tests/dsp/ParamName.h"
 #include "tests/dsp/ReferenceProcessor.h"
 #include "tests/dsp/ScheduledSettings.h"
 
@@ -330,7 +330,7 @@ TEST_P(ChunkRoads, MatchReferenceBitForBit)
     EXPECT_GT(outcome.roads.Taken(road), 0) << "road " << static_cast<int>(road) << " not taken";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ChunkRoads, testing::ValuesIn(RoadRows()), RowName<RoadRow>);
+INSTANTIATE_TEST_SUITE_P(Cases, ChunkRoads, testing::ValuesIn(RoadRows()), test_names::RowName<RoadRow>);
 
 TEST(ChunkRoadTable, DrivesEveryRoad)
 {

@@ -16,8 +16,8 @@
 
 #include "dsp/LevelCompensation.h"
 #include "dsp/Saturator.h"
+#include "tests/TestNames.h"
 #include "tests/dsp/FakeHost.h"
-#include "tests/dsp/ParamName.h"
 #include "tests/dsp/ReferenceProcessor.h"
 #include "tests/dsp/ScheduledSettings.h"
 
@@ -180,7 +180,7 @@ TEST_P(ProcessorMatchesReference, BitForBit)
 INSTANTIATE_TEST_SUITE_P(Rates, ProcessorMatchesReference,
                          testing::Values(44100.0, 48000.0, 96000.0, 192000.0),
                          [](const testing::TestParamInfo<double>& info)
-                         { return NameOf(info.param) + "Hz"; });
+                         { return test_names::Number(info.param) + "Hz"; });
 
 TEST_F(Processor, LowGainStepGlidesWhileLevelCompensationJumps)
 {
@@ -251,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Gains, LevelFactor,
                                          FactorRow{-12, 1.0900}, FactorRow{-15, 1.0993}, FactorRow{2, 0.9706},
                                          FactorRow{4, 0.9349}, FactorRow{8, 0.8402}),
                          [](const testing::TestParamInfo<FactorRow>& info)
-                         { return NameOf(info.param.gainDb) + "dB"; });
+                         { return test_names::Number(info.param.gainDb) + "dB"; });
 
 TEST(LevelCompensationCache, FollowsEveryChangeOfBits)
 {
@@ -289,13 +289,12 @@ TEST_P(SaturatorValue, MatchesReference)
   EXPECT_NEAR(Saturate(GetParam().x, GetParam().drive), GetParam().expected, 1e-10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, SaturatorValue,
-                         testing::Values(SaturatorRow{0.5, 1.0, 0.4623645613},
-                                         SaturatorRow{-0.5, 1.0, -0.4618697534},
-                                         SaturatorRow{1.0, 1.0, 0.7624356278},
-                                         SaturatorRow{1.0, kMaxDrive, 0.0630870067}),
-                         [](const testing::TestParamInfo<SaturatorRow>& info)
-                         { return NameOf(info.param.x, "X") + NameOf(info.param.drive, "Drive"); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, SaturatorValue,
+    testing::Values(SaturatorRow{0.5, 1.0, 0.4623645613}, SaturatorRow{-0.5, 1.0, -0.4618697534},
+                    SaturatorRow{1.0, 1.0, 0.7624356278}, SaturatorRow{1.0, kMaxDrive, 0.0630870067}),
+    [](const testing::TestParamInfo<SaturatorRow>& info)
+    { return test_names::Number(info.param.x, "X") + test_names::Number(info.param.drive, "Drive"); });
 
 TEST_F(Processor, BypassedBlockCopiesConnectedChannelsAndDropsLatency)
 {
@@ -579,7 +578,7 @@ INSTANTIATE_TEST_SUITE_P(
         RecoveryRow{"NanOversampled", std::numeric_limits<double>::quiet_NaN(), 2, 10, 139},
         RecoveryRow{"InfOversampledAcrossChunks", -std::numeric_limits<double>::infinity(), 2, 500, 629},
         RecoveryRow{"InfOversampledAcrossBlocks", -std::numeric_limits<double>::infinity(), 2, 1000, 1129}),
-    RowName<RecoveryRow>);
+    test_names::RowName<RecoveryRow>);
 
 // Oversample, Bypass and Drive stored from another thread while blocks run, at whatever readings
 // the stores land: a smoke test for races (under ThreadSanitizer too). The roads themselves are

@@ -1,55 +1,12 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <vector>
 
 #include "dsp/ChannelProcessor.h"
 #include "tests/dsp/ReferenceProcessor.h"
-
-// The nine processing settings as plain values, at their start values.
-struct Settings
-{
-  double lowGainDb = 0.0;
-  double highGainDb = 0.0;
-  double presenceFreqHz = 700.0;
-  double presenceGainDb = 0.0;
-  double presenceQ = 0.1;
-  double driveGain = 1.0;
-  int32_t oversampleFactor = 0;
-  int32_t oversampleLatency = 0;
-  int32_t active = 1;
-};
-
-// Stores the settings into the processor's atomics, as the parameter-change hook would.
-inline void Apply(ChannelProcessor& p, const Settings& s)
-{
-  constexpr auto relaxed = std::memory_order_relaxed;
-  p.mLowGainDb.store(s.lowGainDb, relaxed);
-  p.mHighGainDb.store(s.highGainDb, relaxed);
-  p.mPresenceFreqHz.store(s.presenceFreqHz, relaxed);
-  p.mPresenceGainDb.store(s.presenceGainDb, relaxed);
-  p.mPresenceQ.store(s.presenceQ, relaxed);
-  p.mDriveGain.store(s.driveGain, relaxed);
-  p.mOversampleFactor.store(s.oversampleFactor, relaxed);
-  p.mOversampleLatency.store(s.oversampleLatency, relaxed);
-  p.mActive.store(s.active, relaxed);
-}
-
-enum class Setting
-{
-  kLowGainDb,
-  kHighGainDb,
-  kPresenceFreqHz,
-  kPresenceGainDb,
-  kPresenceQ,
-  kDriveGain,
-  kOversampleFactor,
-  kOversampleLatency,
-  kActive,
-  kCount
-};
+#include "tests/dsp/Settings.h"
 
 // A setting taking a new value from a chosen reading of it on: either the read-th reading (from 0,
 // counted over the source's life), or the first reading at or after a place (frame, counted over
