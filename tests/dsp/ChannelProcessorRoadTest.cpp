@@ -191,6 +191,12 @@ const std::vector<RoadRow>& RoadRows()
        {{P::kOversampleFactor, 100, R::kPhase, 3}, {P::kOversampleFactor, 100, R::kPhase + 2, kOnF}},
        {},
        {kEachSumFinite, kUpsampledPerCall}},
+      // More pushes in a chunk than a delay line holds: the windows slide back within it.
+      {"EightPhasesForAChunk",
+       On(),
+       {{P::kOversampleFactor, 64, R::kFrameStart, 8}, {P::kOversampleFactor, 128, R::kFrameStart, kOnF}},
+       {},
+       {kUpsampledPerCall, kSumsBeforeSlide, kEachSumFinite}},
       // An odd count of pushes before a slide: a filter is full before a frame's first phase.
       {"OnePhaseThenOnUntilTheWindowsSlide",
        On(),
