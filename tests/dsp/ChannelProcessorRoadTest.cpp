@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <ostream>
@@ -54,6 +55,13 @@ struct Glitch
   int channel; // 0 left, 1 right, 2 both
   double value;
 };
+
+// The same bits; or both NaN, whose sign and payload follow the operand order that the compiler
+// picks for an addition or a multiplication, which it may swap.
+bool SameOutput(double a, double b)
+{
+  return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b) || (std::isnan(a) && std::isnan(b));
+}
 
 struct Outcome
 {
@@ -115,7 +123,7 @@ Outcome RunBoth(const Settings& start, const std::vector<SettingChange>& changes
     processor.ProcessAudioBlockWith(outcome.roads, host, inputs, outputs, kBlocks[b]);
     for (int i = from; i < from + kBlocks[b] && outcome.same; ++i)
       for (int c = 0; c < 2 && outcome.same; ++c)
-        if (std::bit_cast<uint64_t>(out[c][i]) != std::bit_cast<uint64_t>(expected[c][i]))
+        if (!SameOutput(out[c][i], expected[c][i]))
         {
           outcome.same = false;
           outcome.firstDifference = "frame " + std::to_string(i) + (c == 0 ? " left: " : " right: ") +
