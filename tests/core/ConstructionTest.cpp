@@ -8,7 +8,7 @@
 #include "core/PluginConfig.h"
 #include "core/Tulvo.h"
 #include "platform/iplug/IPlugTimer.h"
-#include "tests/core/RealTimeGuard.h"
+#include "tests/RealTimeGuard.h"
 #include "tests/TestNames.h"
 #include "tests/dsp/Settings.h"
 

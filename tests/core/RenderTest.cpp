@@ -8,7 +8,7 @@
 
 #include "core/Params.h"
 #include "core/Tulvo.h"
-#include "tests/core/RealTimeGuard.h"
+#include "tests/RealTimeGuard.h"
 #include "tests/core/TestHost.h"
 #include "tests/dsp/FakeHost.h"
 

@@ -1,4 +1,4 @@
-#include "tests/core/RealTimeGuard.h"
+#include "tests/RealTimeGuard.h"
 
 #include <atomic>
 #include <cstdlib>
