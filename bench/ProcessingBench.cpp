@@ -127,11 +127,22 @@ template <bool kOversample> void RunKernel(benchmark::State& state, bool noise)
     block = (block + 1) % kBlocks;
     for (int i = 0; i < kBlockFrames; ++i)
     {
-      const double x[2] = {inL[i], inR[i]};
-      double s[2];
-      k.DriveStage(settings, x, s);
-      outL[i] = k.Chain(0, s[0]);
-      outR[i] = k.Chain(1, s[1]);
+      double sL = inL[i], sR = inR[i];
+      if constexpr (kOversample)
+      {
+        constexpr double g = KernelSettings<kOversample>::DriveGain();
+        sL = k.Phase(0, sL, g);
+        sR = k.Phase(1, sR, g);
+        k.Phase(0, 0.0, g);
+        k.Phase(1, 0.0, g);
+      }
+      else
+      {
+        sL = Saturate(sL, kDriveGain);
+        sR = Saturate(sR, kDriveGain);
+      }
+      outL[i] = k.ChainStages(0, sL);
+      outR[i] = k.ChainStages(1, sR);
     }
     benchmark::DoNotOptimize(outL.data());
     benchmark::DoNotOptimize(outR.data());

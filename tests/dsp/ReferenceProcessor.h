@@ -97,6 +97,13 @@ struct ReferenceProcessor
     }
   }
 
+  // One oversampling phase of channel c: the phase input up-sampled, doubled, saturated with drive
+  // g and down-sampled.
+  double Phase(int c, double input, double g)
+  {
+    return down[c].Process(Saturate(2.0 * up[c].Process(input), g));
+  }
+
   // The drive stage of the frame `frame`: x (input plus offset) to the saturated samples sat.
   template <class Source> void DriveStage(Source& s, const double x[2], double sat[2])
   {
@@ -109,7 +116,7 @@ struct ReferenceProcessor
       const double g = s.DriveGain();
       for (int c = 0; c < 2; ++c)
       {
-        const double d = down[c].Process(Saturate(2.0 * up[c].Process(phase == 0 ? x[c] : 0.0), g));
+        const double d = Phase(c, phase == 0 ? x[c] : 0.0, g);
         if (phase == 0) sat[c] = d;
       }
       factor = s.OversampleFactor();
@@ -123,8 +130,8 @@ struct ReferenceProcessor
     }
   }
 
-  // The equaliser chain of channel c; a non-finite output clears its state.
-  double Chain(int c, double sat)
+  // The stages of channel c's equaliser chain, in their order.
+  double ChainStages(int c, double sat)
   {
     float v = static_cast<float>(sat);
     v = lowBell[c].Process(v);
@@ -132,7 +139,13 @@ struct ReferenceProcessor
     v = lowDip[c].Process(v);
     v = highPass[c].Process(v);
     v = presence[c].Process(v);
-    const double out = lowpass[c].Process(v);
+    return lowpass[c].Process(v);
+  }
+
+  // The equaliser chain of channel c; a non-finite output clears its state.
+  double Chain(int c, double sat)
+  {
+    const double out = ChainStages(c, sat);
     if (!std::isfinite(out))
     {
       for (Biquad* b : {&lowBell[c], &shelf[c], &lowDip[c], &highPass[c], &presence[c]})
