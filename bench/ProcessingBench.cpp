@@ -61,7 +61,7 @@ void Configure(ChannelProcessor& p, bool oversample)
   p.mPresenceGainDb.store(4.0);
   p.mPresenceQ.store(0.3);
   p.mDriveGain.store(kDriveGain);
-  p.mOversampleFactor.store(oversample ? 2 : 0);
+  p.mOversampleFactor.store(oversample ? kOversampleFactorOn : 0);
   p.mOversampleLatency.store(oversample ? 64 : 0);
   p.ResetProcessing();
 }
@@ -88,8 +88,8 @@ void BM_Full(benchmark::State& state, bool oversample, bool noise)
   state.SetItemsProcessed(state.iterations() * kBlockFrames);
 }
 
-// The settings of Configure as constants, for the kernel: the tests' plain reference reads them.
-template <bool kOversample> struct KernelSettings
+// The settings of Configure as constants, from which the tests' reference designs the kernel's filters.
+struct KernelSettings
 {
   static constexpr double LowGainDb() { return 6.0; }
   static constexpr double HighGainDb() { return -3.0; }
@@ -97,14 +97,13 @@ template <bool kOversample> struct KernelSettings
   static constexpr double PresenceGainDb() { return 4.0; }
   static constexpr double PresenceQ() { return 0.3; }
   static constexpr double DriveGain() { return kDriveGain; }
-  static constexpr int32_t OversampleFactor() { return kOversample ? kOversampleFactorOn : 0; }
 };
 
 template <bool kOversample> void RunKernel(benchmark::State& state, bool noise)
 {
   const Input in = MakeInput(noise);
   std::vector<double> outL(kBlockFrames), outR(kBlockFrames);
-  KernelSettings<kOversample> settings;
+  KernelSettings settings;
   static ReferenceProcessor k;
   k = ReferenceProcessor();
   k.Reset(settings.LowGainDb(), settings.HighGainDb(), settings.PresenceGainDb());
@@ -130,7 +129,7 @@ template <bool kOversample> void RunKernel(benchmark::State& state, bool noise)
       double sL = inL[i], sR = inR[i];
       if constexpr (kOversample)
       {
-        constexpr double g = KernelSettings<kOversample>::DriveGain();
+        constexpr double g = KernelSettings::DriveGain();
         sL = k.Phase(0, sL, g);
         sR = k.Phase(1, sR, g);
         k.Phase(0, 0.0, g);
