@@ -1,6 +1,7 @@
 // Time per stereo frame of the processing on 512-frame blocks, against the bare kernel: only the
 // per-sample calls of the chain (two saturator evaluations, ten Biquad stages, two low-passes and,
-// oversampled, the eight half-band runs and two more saturator evaluations) on the same data; and
+// oversampled, the eight half-band runs and two more saturator evaluations), as the tests' plain
+// reference makes them (tests/dsp/ReferenceProcessor.h), on the same data; and
 // against the floor: the saturator evaluations alone (two per frame, four oversampled), on the
 // arguments that the processing gives them.
 //
@@ -19,6 +20,8 @@
 
 #include "dsp/ChannelProcessor.h"
 #include "dsp/Saturator.h"
+#include "tests/dsp/FakeHost.h"
+#include "tests/dsp/ReferenceProcessor.h"
 
 namespace
 {
@@ -27,16 +30,6 @@ constexpr int kInputFrames = 1 << 16; // about 1.4 s
 constexpr int kBlocks = kInputFrames / kBlockFrames;
 constexpr double kSampleRateHz = 48000.0;
 constexpr double kDriveGain = 2.0; // linear factor
-
-class BenchHost final : public ProcessingHost
-{
-public:
-  double SampleRate() const noexcept override { return kSampleRateHz; }
-  int32_t ReportedLatency() const noexcept override { return mLatency; }
-  void ReportLatency(int32_t latencySamples) noexcept override { mLatency = latencySamples; }
-  int32_t CountConnectedChannels() const noexcept override { return 2; }
-  int32_t mLatency = 0;
-};
 
 struct Input
 {
@@ -68,7 +61,7 @@ void Configure(ChannelProcessor& p, bool oversample)
   p.mPresenceGainDb.store(4.0);
   p.mPresenceQ.store(0.3);
   p.mDriveGain.store(kDriveGain);
-  p.mOversampleFactor.store(oversample ? 2 : 0);
+  p.mOversampleFactor.store(oversample ? kOversampleFactorOn : 0);
   p.mOversampleLatency.store(oversample ? 64 : 0);
   p.ResetProcessing();
 }
@@ -76,7 +69,8 @@ void Configure(ChannelProcessor& p, bool oversample)
 void BM_Full(benchmark::State& state, bool oversample, bool noise)
 {
   static ChannelProcessor processor;
-  BenchHost host;
+  FakeHost host;
+  host.mSampleRateHz = kSampleRateHz;
   Configure(processor, oversample);
   const Input in = MakeInput(noise);
   std::vector<double> outL(kBlockFrames), outR(kBlockFrames);
@@ -94,42 +88,26 @@ void BM_Full(benchmark::State& state, bool oversample, bool noise)
   state.SetItemsProcessed(state.iterations() * kBlockFrames);
 }
 
-struct Kernel
+// The settings of Configure as constants, from which the tests' reference designs the kernel's filters.
+struct KernelSettings
 {
-  HalfbandFir upL, upR, downL, downR;
-  Biquad bq[10];
-  MatchedLowpass lpL, lpR;
+  static constexpr double LowGainDb() { return 6.0; }
+  static constexpr double HighGainDb() { return -3.0; }
+  static constexpr double PresenceFreqHz() { return 2000.0; }
+  static constexpr double PresenceGainDb() { return 4.0; }
+  static constexpr double PresenceQ() { return 0.3; }
+  static constexpr double DriveGain() { return kDriveGain; }
 };
 
-void BM_Kernel(benchmark::State& state, bool oversample, bool noise)
+template <bool kOversample> void RunKernel(benchmark::State& state, bool noise)
 {
-  static ChannelProcessor designed;
-  BenchHost host;
-  Configure(designed, oversample);
   const Input in = MakeInput(noise);
   std::vector<double> outL(kBlockFrames), outR(kBlockFrames);
-  {
-    // Coefficients as the processing designs them.
-    const double* inputs[2] = {in.left.data(), in.right.data()};
-    double* outputs[2] = {outL.data(), outR.data()};
-    designed.ProcessAudioBlock(host, inputs, outputs, kBlockFrames);
-  }
-  static Kernel k;
-  for (HalfbandFir* f : {&k.upL, &k.upR, &k.downL, &k.downR})
-  {
-    f->offset = 1e-15;
-    f->Reset();
-  }
-  const Biquad* src[10] = {&designed.mLowBellL,   &designed.mHighShelfL, &designed.mLowDipL,
-                           &designed.mHighPassL,  &designed.mPresenceL,  &designed.mLowBellR,
-                           &designed.mHighShelfR, &designed.mLowDipR,    &designed.mHighPassR,
-                           &designed.mPresenceR};
-  for (int i = 0; i < 10; ++i)
-    k.bq[i] = *src[i];
-  k.lpL = designed.mLowpassL;
-  k.lpR = designed.mLowpassR;
-  k.lpL.Reset();
-  k.lpR.Reset();
+  KernelSettings settings;
+  static ReferenceProcessor k;
+  k = ReferenceProcessor();
+  k.Reset(settings.LowGainDb(), settings.HighGainDb(), settings.PresenceGainDb());
+  k.SetUp(settings, kSampleRateHz);
 
   // The samples that enter the drive stage of the processing: input plus the alternating offset
   // (an even length keeps the phase when the input starts again).
@@ -148,33 +126,36 @@ void BM_Kernel(benchmark::State& state, bool oversample, bool noise)
     block = (block + 1) % kBlocks;
     for (int i = 0; i < kBlockFrames; ++i)
     {
-      double sL, sR;
-      if (oversample)
+      double sL = inL[i], sR = inR[i];
+      if constexpr (kOversample)
       {
-        sL = k.downL.Process(Saturate(2.0 * k.upL.Process(inL[i]), kDriveGain));
-        sR = k.downR.Process(Saturate(2.0 * k.upR.Process(inR[i]), kDriveGain));
-        k.downL.Process(Saturate(2.0 * k.upL.Process(0.0), kDriveGain));
-        k.downR.Process(Saturate(2.0 * k.upR.Process(0.0), kDriveGain));
+        constexpr double g = KernelSettings::DriveGain();
+        sL = k.Phase(0, sL, g);
+        sR = k.Phase(1, sR, g);
+        k.Phase(0, 0.0, g);
+        k.Phase(1, 0.0, g);
       }
       else
       {
-        sL = Saturate(inL[i], kDriveGain);
-        sR = Saturate(inR[i], kDriveGain);
+        sL = Saturate(sL, kDriveGain);
+        sR = Saturate(sR, kDriveGain);
       }
-      float l = static_cast<float>(sL);
-      float r = static_cast<float>(sR);
-      for (int s = 0; s < 5; ++s)
-        l = k.bq[s].Process(l);
-      for (int s = 5; s < 10; ++s)
-        r = k.bq[s].Process(r);
-      outL[i] = k.lpL.Process(l);
-      outR[i] = k.lpR.Process(r);
+      outL[i] = k.ChainStages(0, sL);
+      outR[i] = k.ChainStages(1, sR);
     }
     benchmark::DoNotOptimize(outL.data());
     benchmark::DoNotOptimize(outR.data());
     benchmark::ClobberMemory();
   }
   state.SetItemsProcessed(state.iterations() * kBlockFrames);
+}
+
+void BM_Kernel(benchmark::State& state, bool oversample, bool noise)
+{
+  if (oversample)
+    RunKernel<true>(state, noise);
+  else
+    RunKernel<false>(state, noise);
 }
 
 void BM_Floor(benchmark::State& state, bool oversample, bool noise)

@@ -15,8 +15,8 @@ inline constexpr std::array<double, 5> kPresenceFreqsHz = {700.0, 1000.0, 1400.0
 // grow in equal steps.
 inline constexpr std::array<double, 5> kPresenceGainsDb = {0.0, 2.0, 4.0, 6.0, 8.0};
 inline constexpr std::array<double, 5> kPresenceQs = {0.1, 0.2, 0.3, 0.5, 0.7};
-// "Oversample" on: phases per input sample, and the latency in samples at the host's rate.
-inline constexpr int32_t kOversampleFactorOn = 2;
+// "Oversample" on: the latency in samples at the host's rate (the factor is the processing's
+// kOversampleFactorOn).
 inline constexpr int32_t kOversampleLatencySamples = 64;
 
 // Writes the settings that belong to parameter paramIdx from its current value (its own unit),

@@ -1,11 +1,7 @@
 #include "dsp/Biquad.h"
 
 #include <cmath>
-
-namespace
-{
-constexpr double kPi = 3.141592653589793;
-}
+#include <numbers>
 
 Biquad::Biquad(int32_t type_, double frequency_, double q_, double gainDb_) noexcept
     : type(type_), frequency(frequency_), q(q_), gainDb(gainDb_)
@@ -53,7 +49,7 @@ void Biquad::SetGain(double gainDb_) noexcept
 void Biquad::UpdateCoefficients() noexcept
 {
   const double V = std::pow(10.0, std::fabs(gainDb) / 20.0);
-  const double K = std::tan(frequency * kPi);
+  const double K = std::tan(frequency * std::numbers::pi);
   const double K2 = K * K;
   const bool boost = gainDb >= 0.0; // -0 boosts
 

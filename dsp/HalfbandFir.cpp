@@ -8,21 +8,25 @@
 
 namespace
 {
-constexpr int kSideBySide = 8; // sums computed together by LookAheadZeroStuffed
+constexpr int kSideBySide = 8;              // sums computed together
+constexpr int kRegisters = kSideBySide / 2; // of two lanes each
+constexpr int kCoefficients = kHalfbandCentre + 1;
+// Odd-tap values of a window before its newest one, in the de-interleaved sums.
+constexpr int kOddHistory = kHalfbandCentre - 1;
 
 // Each coefficient twice, so that it enters a product of two lanes straight from memory.
 struct alignas(16) CoefficientPair
 {
   double lanes[2];
 };
-constexpr std::array<CoefficientPair, 65> MakePairs()
+constexpr std::array<CoefficientPair, kCoefficients> MakePairs()
 {
-  std::array<CoefficientPair, 65> pairs{};
-  for (int k = 0; k < 65; ++k)
+  std::array<CoefficientPair, kCoefficients> pairs{};
+  for (int k = 0; k < kCoefficients; ++k)
     pairs[k] = {{kHalfbandCoefficients[k], kHalfbandCoefficients[k]}};
   return pairs;
 }
-constexpr std::array<CoefficientPair, 65> kPairs = MakePairs();
+constexpr std::array<CoefficientPair, kCoefficients> kPairs = MakePairs();
 } // namespace
 
 // (v + v) - (v + v) is NaN where v is not finite or v + v overflows (a pair summing to an infinity
@@ -62,26 +66,27 @@ template <bool kZeroTaps> struct Taps
 
 // For v = 0..3: out[v][j] = the output sum of the window whose newest value is d[v][j], j = 0, 1.
 // Each lane runs the one fixed order of additions; the eight sums only run side by side.
-template <bool kZeroTaps> void EightSums(const double* const d[4], double* const out[4]) noexcept
+template <bool kZeroTaps>
+void EightSums(const double* const d[kRegisters], double* const out[kRegisters]) noexcept
 {
   constexpr int first = Taps<kZeroTaps>::kFirst;
   constexpr int step = Taps<kZeroTaps>::kStep;
-  __m128d acc[4];
-  for (int v = 0; v < 4; ++v)
-    acc[v] = _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(d[v] - first), _mm_loadu_pd(d[v] + first - 128)),
+  __m128d acc[kRegisters];
+  for (int v = 0; v < kRegisters; ++v)
+    acc[v] = _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(d[v] - first), _mm_loadu_pd(d[v] + first - kHalfbandHistory)),
                         _mm_load_pd(kPairs[first].lanes));
-  for (int k = first + step; k < 64; k += step)
+  for (int k = first + step; k < kHalfbandCentre; k += step)
   {
     const __m128d c = _mm_load_pd(kPairs[k].lanes);
-    for (int v = 0; v < 4; ++v)
+    for (int v = 0; v < kRegisters; ++v)
     {
-      const __m128d pair = _mm_add_pd(_mm_loadu_pd(d[v] - k), _mm_loadu_pd(d[v] + k - 128));
+      const __m128d pair = _mm_add_pd(_mm_loadu_pd(d[v] - k), _mm_loadu_pd(d[v] + k - kHalfbandHistory));
       acc[v] = _mm_add_pd(acc[v], _mm_mul_pd(pair, c));
     }
   }
-  for (int v = 0; v < 4; ++v)
-    _mm_storeu_pd(out[v],
-                  _mm_add_pd(acc[v], _mm_mul_pd(_mm_loadu_pd(d[v] - 64), _mm_load_pd(kPairs[64].lanes))));
+  for (int v = 0; v < kRegisters; ++v)
+    _mm_storeu_pd(out[v], _mm_add_pd(acc[v], _mm_mul_pd(_mm_loadu_pd(d[v] - kHalfbandCentre),
+                                                        _mm_load_pd(kPairs[kHalfbandCentre].lanes))));
 }
 
 // Zero-tap-free sums of windows whose odd taps lie in one de-interleaved run: for j = 0..count-1,
@@ -93,22 +98,25 @@ void OddTapSums(const double* odd, const double* centre, int32_t count, double* 
 {
   for (int32_t j = 0; j < count; j += kSideBySide)
   {
-    __m128d acc[4];
-    for (int v = 0; v < 4; ++v)
-      acc[v] = _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(odd + j + 2 * v), _mm_loadu_pd(odd + j + 2 * v - 63)),
-                          _mm_load_pd(kPairs[1].lanes));
-    for (int q = 1; q < 32; ++q)
+    __m128d acc[kRegisters];
+    for (int v = 0; v < kRegisters; ++v)
+      acc[v] =
+          _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(odd + j + 2 * v), _mm_loadu_pd(odd + j + 2 * v - kOddHistory)),
+                     _mm_load_pd(kPairs[1].lanes));
+    for (int q = 1; q < kHalfbandCentre / 2; ++q)
     {
       const __m128d c = _mm_load_pd(kPairs[2 * q + 1].lanes);
-      for (int v = 0; v < 4; ++v)
+      for (int v = 0; v < kRegisters; ++v)
       {
         const double* o = odd + j + 2 * v;
-        acc[v] = _mm_add_pd(acc[v], _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(o - q), _mm_loadu_pd(o - 63 + q)), c));
+        acc[v] = _mm_add_pd(
+            acc[v], _mm_mul_pd(_mm_add_pd(_mm_loadu_pd(o - q), _mm_loadu_pd(o - kOddHistory + q)), c));
       }
     }
-    for (int v = 0; v < 4; ++v)
-      _mm_storeu_pd(sums + j + 2 * v, _mm_add_pd(acc[v], _mm_mul_pd(_mm_loadu_pd(centre + j + 2 * v),
-                                                                    _mm_load_pd(kPairs[64].lanes))));
+    for (int v = 0; v < kRegisters; ++v)
+      _mm_storeu_pd(sums + j + 2 * v,
+                    _mm_add_pd(acc[v], _mm_mul_pd(_mm_loadu_pd(centre + j + 2 * v),
+                                                  _mm_load_pd(kPairs[kHalfbandCentre].lanes))));
   }
 }
 } // namespace
@@ -116,13 +124,13 @@ void OddTapSums(const double* odd, const double* centre, int32_t count, double* 
 void HalfbandFir::EverySecondSums(const double* newest, int32_t count, double* sums) noexcept
 {
   constexpr int32_t kMost = kHalfbandMaxLookAhead / 2;
-  double oddStore[63 + kMost + kSideBySide];
+  double oddStore[kOddHistory + kMost + kSideBySide];
   double centre[kMost + kSideBySide];
-  double* odd = oddStore + 63; // odd[t] = newest[2t - 1]
-  for (int32_t t = -63; t < count; ++t)
+  double* odd = oddStore + kOddHistory; // odd[t] = newest[2t - 1]
+  for (int32_t t = -kOddHistory; t < count; ++t)
     odd[t] = newest[2 * t - 1];
   for (int32_t j = 0; j < count; ++j)
-    centre[j] = newest[2 * j - 64];
+    centre[j] = newest[2 * j - kHalfbandCentre];
   // The group of eight past count reads padding.
   std::fill(odd + count, odd + count + kSideBySide, 0.0);
   std::fill(centre + count, centre + count + kSideBySide, 0.0);
@@ -158,20 +166,20 @@ void HalfbandFir::LookAheadZeroStuffed(const double* inputs, int32_t frames, dou
   }
   for (int32_t m = calls; m < padded; ++m)
     next[m] = 0.0;
-  const bool finite = offset != 0.0 && AllFinite(next - (kHalfbandTaps - 1), next + padded);
+  const bool finite = offset != 0.0 && AllFinite(next - kHalfbandHistory, next + padded);
 
   // Zero-stuffed history (the last 64 second-phase calls stored exactly their offset, which is
   // this.offset): the odd taps of a first-phase output then see only stored offsets, and those of
   // a second-phase output only first-phase values, de-interleaved below.
   bool stuffed = finite;
-  for (int r = 0; r < 64 && stuffed; ++r)
+  for (int r = 0; r < kHalfbandCentre && stuffed; ++r)
     stuffed = std::bit_cast<uint64_t>(next[-1 - 2 * r]) == std::bit_cast<uint64_t>(offset);
   if (stuffed)
   {
     // First-phase values: the 63 before the calls, then those of the calls.
-    double firstPhase[63 + kHalfbandMaxLookAhead / 2 + kSideBySide];
-    double* x = firstPhase + 63;
-    for (int r = 1; r <= 63; ++r)
+    double firstPhase[kOddHistory + kHalfbandMaxLookAhead / 2 + kSideBySide];
+    double* x = firstPhase + kOddHistory;
+    for (int r = 1; r <= kOddHistory; ++r)
       x[-r] = next[-2 * r];
     for (int32_t i = 0; i < frames; ++i)
       x[i] = next[2 * i];
@@ -186,23 +194,25 @@ void HalfbandFir::LookAheadZeroStuffed(const double* inputs, int32_t frames, dou
     // A first-phase output's odd taps all see offset + offset: one chain for every such call.
     const double pair = offset + offset;
     double chain = pair * kHalfbandCoefficients[1];
-    for (int k = 3; k < 64; k += 2)
+    for (int k = 3; k < kHalfbandCentre; k += 2)
       chain = chain + pair * kHalfbandCoefficients[k];
     for (int32_t i = 0; i < frames; ++i)
     {
-      outputs[2 * i] = (chain + x[i - 32] * kHalfbandCoefficients[64]) - -offset;
+      outputs[2 * i] =
+          (chain + x[i - kHalfbandCentre / 2] * kHalfbandCoefficients[kHalfbandCentre]) - -offset;
       outputs[2 * i + 1] = second[i] - offset;
     }
     return;
   }
 
-  // Four pairs of successive calls at a time, a quarter of the calls apart.
+  // kRegisters pairs of successive calls at a time, a quarter of the calls apart.
   double sums[kHalfbandMaxLookAhead + kSideBySide];
-  const int32_t quarter = padded / 4;
+  const int32_t quarter = padded / kRegisters;
   for (int32_t m = 0; m < quarter; m += 2)
   {
-    const double* windows[4] = {next + m, next + m + quarter, next + m + 2 * quarter, next + m + 3 * quarter};
-    double* out[4] = {sums + m, sums + m + quarter, sums + m + 2 * quarter, sums + m + 3 * quarter};
+    const double* windows[kRegisters] = {next + m, next + m + quarter, next + m + 2 * quarter,
+                                         next + m + 3 * quarter};
+    double* out[kRegisters] = {sums + m, sums + m + quarter, sums + m + 2 * quarter, sums + m + 3 * quarter};
     if (finite)
       EightSums<false>(windows, out);
     else

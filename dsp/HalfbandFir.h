@@ -6,7 +6,10 @@
 // Coefficients c0..c64 of the 129-tap half-band low-pass; c(128 - k) = c(k). Even taps other than
 // the centre are zero.
 inline constexpr int kHalfbandTaps = 129;
-inline constexpr std::array<double, 65> kHalfbandCoefficients = {
+// Values before the newest one that a window holds, and the centre tap (the only even tap not zero).
+inline constexpr int kHalfbandHistory = kHalfbandTaps - 1;
+inline constexpr int kHalfbandCentre = kHalfbandHistory / 2;
+inline constexpr std::array<double, kHalfbandCentre + 1> kHalfbandCoefficients = {
     0.0, -0.000005, 0.0, 0.000012, 0.0, -0.000025, 0.0, 0.000045, 0.0, -0.000075, 0.0, 0.000118,
     0.0, -0.00018,  0.0, 0.000264, 0.0, -0.000377, 0.0, 0.000524, 0.0, -0.000713, 0.0, 0.000954,
     0.0, -0.001255, 0.0, 0.001627, 0.0, -0.002082, 0.0, 0.002635, 0.0, -0.003301, 0.0, 0.004099,
@@ -60,9 +63,9 @@ struct HalfbandFir
   // Prepares the next 2 * frames calls of a zero-stuffed interpolation, Process(inputs[0]),
   // Process(0), Process(inputs[1]), Process(0), ..., and writes what they would return to
   // outputs[0 .. 2 * frames - 1], computing the sums side by side (without the zero taps where the
-  // windows are finite; over the de-interleaved values where the history is zero-stuffed too). The filter's state does not change (the prepared values lie past the window) until
-  // Advance makes the first calls of them current; any other call drops them. frames is at most
-  // kHalfbandMaxLookAhead / 2.
+  // windows are finite; over the de-interleaved values where the history is zero-stuffed too). The filter's
+  // state does not change (the prepared values lie past the window) until Advance makes the first calls of
+  // them current; any other call drops them. frames is at most kHalfbandMaxLookAhead / 2.
   void LookAheadZeroStuffed(const double* inputs, int32_t frames, double* outputs) noexcept;
 
   // The output sum, before the offset is taken off, of the window whose newest value is newest[0],
@@ -71,10 +74,10 @@ struct HalfbandFir
   static double Sum(const double* newest) noexcept
   {
     const double* d = newest;
-    double acc = (d[0] + d[-128]) * kHalfbandCoefficients[0];
-    for (int k = 1; k < 64; ++k)
-      acc = acc + (d[-k] + d[k - 128]) * kHalfbandCoefficients[k];
-    return acc + d[-64] * kHalfbandCoefficients[64];
+    double acc = (d[0] + d[-kHalfbandHistory]) * kHalfbandCoefficients[0];
+    for (int k = 1; k < kHalfbandCentre; ++k)
+      acc = acc + (d[-k] + d[k - kHalfbandHistory]) * kHalfbandCoefficients[k];
+    return acc + d[-kHalfbandCentre] * kHalfbandCoefficients[kHalfbandCentre];
   }
   // True when every value in [first, end) is finite and below 2^1023 in magnitude, so that every sum
   // of two of them is finite as well.

@@ -3,11 +3,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <numbers>
 
 namespace
 {
-constexpr double kPi = 3.141592653589793;
-constexpr double kTwoPi = 6.283185307179586;
+constexpr double kPi = std::numbers::pi;
+constexpr double kTwoPi = 2.0 * std::numbers::pi;
 constexpr float kLowestCornerFraction = 0.0625f; // of the sample rate
 
 // Squares and fourth powers are taken as pow in double, as the design was fixed.

@@ -1,7 +1,9 @@
 #include "dsp/ParamSmoother.h"
 
+#include <numbers>
+
 void ParamSmoother::SetSampleRate(double sampleRateHz) noexcept
 {
-  a = std::exp(-6.283185307179586 / (sampleRateHz * 0.001));
+  a = std::exp(-(2.0 * std::numbers::pi) / (sampleRateHz * 0.001));
   b = 1.0 - a;
 }

@@ -8,26 +8,12 @@
 #include "core/PluginConfig.h"
 #include "core/Tulvo.h"
 #include "platform/iplug/IPlugTimer.h"
-#include "tests/core/RealTimeGuard.h"
-#include "tests/core/TestNames.h"
+#include "tests/RealTimeGuard.h"
+#include "tests/TestNames.h"
+#include "tests/dsp/Settings.h"
 
 namespace
 {
-
-// The nine settings, read whole, for comparing before and after.
-struct Settings
-{
-  double lowGainDb, highGainDb, presenceFreqHz, presenceGainDb, presenceQ, driveGain;
-  int32_t oversampleFactor, oversampleLatency, active;
-
-  static Settings Of(const ChannelProcessor& p)
-  {
-    return {p.mLowGainDb.load(),        p.mHighGainDb.load(),        p.mPresenceFreqHz.load(),
-            p.mPresenceGainDb.load(),   p.mPresenceQ.load(),         p.mDriveGain.load(),
-            p.mOversampleFactor.load(), p.mOversampleLatency.load(), p.mActive.load()};
-  }
-  bool operator==(const Settings&) const = default;
-};
 
 bool SameBiquad(const Biquad& a, const Biquad& b)
 {
@@ -57,7 +43,7 @@ TEST(TulvoConstruction, ProcessingMembersHoldTheirStartValues)
                           &p.mHighShelfL, &p.mHighShelfR, &p.mPresenceL, &p.mPresenceR})
     EXPECT_TRUE(SameBiquad(*b, fresh));
   const Settings start{0.0, 0.0, 700.0, 0.0, 0.1, 1.0, 0, 0, 1};
-  EXPECT_EQ(Settings::Of(p), start);
+  EXPECT_EQ(SettingsOf(p), start);
   EXPECT_FALSE(std::signbit(p.mLowGainDb.load()));
 }
 
@@ -119,10 +105,10 @@ TEST(TulvoConstruction, ParametersStartAtDefaultsAndTheHookChangesNothing)
   const double defaults[kParamCount] = {5, 5, 0, 0, 0.0, 0, 0};
   for (int32_t i = 0; i < kParamCount; ++i)
     EXPECT_EQ(plug.ParamAt(i)->ParamValue(), defaults[i]) << i;
-  const Settings before = Settings::Of(plug.mProcessor);
+  const Settings before = SettingsOf(plug.mProcessor);
   for (int32_t i = 0; i < kParamCount; ++i)
     plug.OnParamChange(i);
-  EXPECT_EQ(Settings::Of(plug.mProcessor), before);
+  EXPECT_EQ(SettingsOf(plug.mProcessor), before);
   EXPECT_FALSE(std::signbit(plug.mProcessor.mLowGainDb.load()));
 }
 

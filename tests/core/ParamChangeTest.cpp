@@ -12,7 +12,8 @@
 #include "core/Params.h"
 #include "core/Tulvo.h"
 #include "tests/core/TestHost.h"
-#include "tests/core/TestNames.h"
+#include "tests/TestNames.h"
+#include "tests/dsp/Settings.h"
 
 namespace
 {
@@ -30,46 +31,6 @@ public:
   }
   std::vector<std::pair<int32_t, double>> mCalls;
 };
-
-// Which setting a row checks, read as a double.
-enum class Setting
-{
-  kLowGainDb,
-  kHighGainDb,
-  kPresenceFreqHz,
-  kPresenceGainDb,
-  kPresenceQ,
-  kDriveGain,
-  kOversampleFactor,
-  kOversampleLatency,
-  kActive
-};
-
-double Read(const ChannelProcessor& p, Setting s)
-{
-  switch (s)
-  {
-  case Setting::kLowGainDb:
-    return p.mLowGainDb.load();
-  case Setting::kHighGainDb:
-    return p.mHighGainDb.load();
-  case Setting::kPresenceFreqHz:
-    return p.mPresenceFreqHz.load();
-  case Setting::kPresenceGainDb:
-    return p.mPresenceGainDb.load();
-  case Setting::kPresenceQ:
-    return p.mPresenceQ.load();
-  case Setting::kDriveGain:
-    return p.mDriveGain.load();
-  case Setting::kOversampleFactor:
-    return p.mOversampleFactor.load();
-  case Setting::kOversampleLatency:
-    return p.mOversampleLatency.load();
-  case Setting::kActive:
-    return p.mActive.load();
-  }
-  return kNaN;
-}
 
 struct HookRow
 {

@@ -12,7 +12,7 @@
 #include "core/Params.h"
 #include "core/Tulvo.h"
 #include "tests/core/TestHost.h"
-#include "tests/core/TestNames.h"
+#include "tests/TestNames.h"
 
 namespace
 {

@@ -8,25 +8,22 @@
 
 #include "core/Params.h"
 #include "core/Tulvo.h"
-#include "tests/core/RealTimeGuard.h"
+#include "tests/RealTimeGuard.h"
 #include "tests/core/TestHost.h"
+#include "tests/dsp/FakeHost.h"
 
 namespace
 {
 
 constexpr double kRateHz = 44100.0;
 
-// Drives a ChannelProcessor directly, as the reference for the render road.
-class DirectHost final : public ProcessingHost
+// The platform side of a ChannelProcessor driven directly, as the reference for the render road.
+FakeHost DirectHost()
 {
-public:
-  double SampleRate() const noexcept override { return kRateHz; }
-  int32_t ReportedLatency() const noexcept override { return mLatency; }
-  void ReportLatency(int32_t latencySamples) noexcept override { mLatency = latencySamples; }
-  int32_t CountConnectedChannels() const noexcept override { return mConnected; }
-  int32_t mLatency = 0;
-  int32_t mConnected = 2;
-};
+  FakeHost host;
+  host.mSampleRateHz = kRateHz;
+  return host;
+}
 
 // A deterministic test signal: two sines and a little pseudo-random noise, per channel.
 std::vector<float> Signal(int32_t nFrames, int32_t channel, int32_t startFrame = 0)
@@ -85,7 +82,7 @@ public:
 
 // Renders six blocks of 512 frames through the instance's render road and the same input through
 // the reference directly; the outputs must be identical.
-void ExpectSameOutputAsDirect(HostedInstance<Tulvo>& host, ChannelProcessor& reference, DirectHost& direct)
+void ExpectSameOutputAsDirect(HostedInstance<Tulvo>& host, ChannelProcessor& reference, FakeHost& direct)
 {
   const int32_t nFrames = 512;
   StereoRender render(nFrames);
@@ -120,7 +117,7 @@ TEST(TulvoRender, OutputEqualsTheProcessingDrivenDirectly)
   host.SetHostValue("7", 1.0);   // oversampling
 
   // As the instance: reset at initialisation, before the values arrive.
-  DirectHost direct;
+  FakeHost direct = DirectHost();
   auto reference = std::make_unique<ChannelProcessor>();
   reference->ResetProcessing();
   reference->mLowGainDb = 9.0;
@@ -133,14 +130,14 @@ TEST(TulvoRender, OutputEqualsTheProcessingDrivenDirectly)
   reference->mOversampleLatency = 64;
 
   ExpectSameOutputAsDirect(host, *reference, direct);
-  EXPECT_EQ(direct.mLatency, 64);
+  EXPECT_EQ(direct.mReportedLatency, 64);
   EXPECT_EQ(host->ReportedLatency(), 64);
 }
 
 TEST(TulvoRender, BeforeAnyParameterChangeTheStartSettingsApply)
 {
   HostedInstance<Tulvo> host(kRateHz);
-  DirectHost direct;
+  FakeHost direct = DirectHost();
   auto reference = std::make_unique<ChannelProcessor>();
   reference->ResetProcessing();
   reference->mLowGainDb = 0.0;

@@ -13,7 +13,7 @@
 #include "core/State.h"
 #include "core/Tulvo.h"
 #include "tests/core/TestHost.h"
-#include "tests/core/TestNames.h"
+#include "tests/TestNames.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <limits>
 
-#include "tests/dsp/ParamName.h"
+#include "tests/TestNames.h"
 #include "tests/dsp/Response.h"
 
 namespace

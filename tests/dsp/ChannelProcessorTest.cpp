@@ -16,143 +16,18 @@
 
 #include "dsp/LevelCompensation.h"
 #include "dsp/Saturator.h"
+#include "tests/TestNames.h"
 #include "tests/dsp/FakeHost.h"
-#include "tests/dsp/ParamName.h"
+#include "tests/dsp/ReferenceProcessor.h"
+#include "tests/dsp/ScheduledSettings.h"
 
 namespace
 {
-struct Settings
-{
-  double lowGainDb = 0.0;
-  double highGainDb = 0.0;
-  double presenceFreqHz = 700.0;
-  double presenceGainDb = 0.0;
-  double presenceQ = 0.1;
-  double driveGain = 1.0;
-  int32_t oversampleFactor = 0;
-  int32_t oversampleLatency = 0;
-  int32_t active = 1;
-};
-
 constexpr double kPresenceFreqsHz[] = {700.0, 1000.0, 1400.0, 2000.0, 3000.0};
 constexpr double kPresenceGainsDb[] = {0.0, 2.0, 4.0, 6.0, 8.0};
 constexpr double kPresenceQs[] = {0.1, 0.2, 0.3, 0.5, 0.7};
 constexpr double kMinDrive = 0.06309573444801933;
 constexpr double kMaxDrive = 15.848931924611133;
-
-void Apply(ChannelProcessor& p, const Settings& s)
-{
-  p.mLowGainDb.store(s.lowGainDb, std::memory_order_relaxed);
-  p.mHighGainDb.store(s.highGainDb, std::memory_order_relaxed);
-  p.mPresenceFreqHz.store(s.presenceFreqHz, std::memory_order_relaxed);
-  p.mPresenceGainDb.store(s.presenceGainDb, std::memory_order_relaxed);
-  p.mPresenceQ.store(s.presenceQ, std::memory_order_relaxed);
-  p.mDriveGain.store(s.driveGain, std::memory_order_relaxed);
-  p.mOversampleFactor.store(s.oversampleFactor, std::memory_order_relaxed);
-  p.mOversampleLatency.store(s.oversampleLatency, std::memory_order_relaxed);
-  p.mActive.store(s.active, std::memory_order_relaxed);
-}
-
-// The per-block processing written out plainly from its description: the oracle for the
-// processor's output bits (no low-rate rule, no mend of non-finite state, six powers per frame).
-struct ReferenceProcessor
-{
-  ParamSmoother lowSmoother, highSmoother, presenceSmoother;
-  double offset = 1e-15;
-  HalfbandFir upL, upR, downL, downR;
-  Biquad highPass[2], lowBell[2], lowDip[2], shelf[2], presence[2];
-  MatchedLowpass lowpass[2] = {};
-  int32_t reportedLatency = 0;
-  bool compensateLevel = true; // false: the chain output itself, for checks of the factors
-  int switchFrame = -1;        // frame of the next Block from which factorAfter holds
-  int32_t factorAfter = 0;
-  int phasesAtSwitch = 0;
-
-  ReferenceProcessor()
-  {
-    for (HalfbandFir* f : {&upL, &upR, &downL, &downR})
-    {
-      f->offset = 1e-15;
-      f->Reset();
-    }
-  }
-
-  static double Factor(double x) { return std::pow(10.0, (1.0 - std::pow(10.0, x / 20.0)) / 20.0); }
-
-  void Block(double fs, const Settings& s, const double* inL, const double* inR, double* outL, double* outR,
-             int n)
-  {
-    lowSmoother.SetSampleRate(fs);
-    presenceSmoother.SetSampleRate(fs);
-    highSmoother.SetSampleRate(fs);
-    for (int c = 0; c < 2; ++c)
-      highPass[c].SetAll(kHighpass, 1.0 / fs, 0.3, -0.5);
-    for (int c = 0; c < 2; ++c)
-      lowpass[c].Design(19100.0f, 0.7f, static_cast<float>(fs));
-    for (int c = 0; c < 2; ++c)
-      lowBell[c].SetAll(kPeak, 5.0 / fs, 0.1, lowSmoother.Step(s.lowGainDb));
-    for (int c = 0; c < 2; ++c)
-      lowDip[c].SetAll(kPeak, 500.0 / fs, 0.6, lowSmoother.Step(s.lowGainDb) * -0.1);
-    for (int c = 0; c < 2; ++c)
-      shelf[c].SetAll(kHighShelf, 10000.0 / fs, 0.3, highSmoother.Step(s.highGainDb));
-    for (int c = 0; c < 2; ++c)
-      presence[c].SetAll(kPeak, s.presenceFreqHz / fs, s.presenceQ, presenceSmoother.Step(s.presenceGainDb));
-    if (s.active == 0)
-    {
-      for (int i = 0; i < n; ++i)
-      {
-        outL[i] = inL[i];
-        outR[i] = inR[i];
-      }
-      reportedLatency = 0;
-      return;
-    }
-    for (int i = 0; i < n; ++i)
-    {
-      offset = -offset;
-      const double x[2] = {inL[i] + offset, inR[i] + offset};
-      // A switch of "Oversample" seen from switchFrame on; phasesAtSwitch phases of the old factor
-      // still run in that frame when it switches off.
-      const bool switched = switchFrame >= 0 && i >= switchFrame;
-      const int32_t factor = switched ? factorAfter : s.oversampleFactor;
-      const int phases = switched && i == switchFrame && factorAfter == 0 ? phasesAtSwitch
-                         : factor > 0                                     ? 2
-                                                                          : 0;
-      double sat[2];
-      for (int phase = 0; phase < phases; ++phase)
-      {
-        const double dL = downL.Process(Saturate(2.0 * upL.Process(phase == 0 ? x[0] : 0.0), s.driveGain));
-        const double dR = downR.Process(Saturate(2.0 * upR.Process(phase == 0 ? x[1] : 0.0), s.driveGain));
-        if (phase == 0)
-        {
-          sat[0] = dL;
-          sat[1] = dR;
-        }
-      }
-      if (factor == 0)
-      {
-        for (int c = 0; c < 2; ++c)
-          sat[c] = Saturate(x[c], s.driveGain);
-      }
-      double* out[2] = {outL, outR};
-      for (int c = 0; c < 2; ++c)
-      {
-        float v = static_cast<float>(sat[c]);
-        v = lowBell[c].Process(v);
-        v = shelf[c].Process(v);
-        v = lowDip[c].Process(v);
-        v = highPass[c].Process(v);
-        v = presence[c].Process(v);
-        const double chain = lowpass[c].Process(v);
-        const double y = compensateLevel ? ((chain * Factor(s.lowGainDb)) * Factor(s.highGainDb)) *
-                                               Factor(s.presenceGainDb)
-                                         : chain;
-        out[c][i] = y - offset;
-      }
-    }
-    reportedLatency = s.oversampleLatency * s.active;
-  }
-};
 
 // Two reference streams never coincide by accident, so bit equality is a strong check.
 std::vector<double> Noise(size_t n, uint32_t seed, double amplitude = 1.0)
@@ -281,8 +156,6 @@ TEST_P(ProcessorMatchesReference, BitForBit)
   FakeHost host;
   host.mSampleRateHz = fs;
   processor.ResetProcessing();
-  for (MatchedLowpass* m : {&reference.lowpass[0], &reference.lowpass[1]})
-    m->Reset();
   uint32_t seed = 1;
   for (const Step& step : steps)
   {
@@ -293,7 +166,8 @@ TEST_P(ProcessorMatchesReference, BitForBit)
     const double* inputs[2] = {inL.data(), inR.data()};
     double* outputs[2] = {outL.data(), outR.data()};
     processor.ProcessAudioBlock(host, inputs, outputs, step.frames);
-    reference.Block(fs, step.settings, inL.data(), inR.data(), refL.data(), refR.data(), step.frames);
+    ScheduledSettings fixed(step.settings);
+    reference.Block(fixed, fs, inL.data(), inR.data(), refL.data(), refR.data(), step.frames);
     for (int i = 0; i < step.frames; ++i)
     {
       ASSERT_TRUE(SameBits(outL[i], refL[i])) << "frame " << i << ": " << outL[i] << " vs " << refL[i];
@@ -306,28 +180,28 @@ TEST_P(ProcessorMatchesReference, BitForBit)
 INSTANTIATE_TEST_SUITE_P(Rates, ProcessorMatchesReference,
                          testing::Values(44100.0, 48000.0, 96000.0, 192000.0),
                          [](const testing::TestParamInfo<double>& info)
-                         { return NameOf(info.param) + "Hz"; });
+                         { return test_names::Number(info.param) + "Hz"; });
 
 TEST_F(Processor, LowGainStepGlidesWhileLevelCompensationJumps)
 {
   // The same processing without the factors gives the chain output of every frame.
   ReferenceProcessor uncompensated;
   uncompensated.compensateLevel = false;
-  for (MatchedLowpass& m : uncompensated.lowpass)
-    m.Reset();
   processor.ResetProcessing();
   const std::vector<double> in = Noise(64, 7, 0.25);
   std::vector<double> chainL(64), chainR(64);
   Settings settings;
   Run(in, in, 64);
-  uncompensated.Block(48000.0, settings, in.data(), in.data(), chainL.data(), chainR.data(), 64);
+  ScheduledSettings before(settings);
+  uncompensated.Block(before, 48000.0, in.data(), in.data(), chainL.data(), chainR.data(), 64);
   for (int i = 0; i < 64; ++i)
     ASSERT_TRUE(SameBits(outL[i], chainL[i])) << i;
 
   processor.mLowGainDb.store(15.0);
   settings.lowGainDb = 15.0;
   Run(in, in, 64);
-  uncompensated.Block(48000.0, settings, in.data(), in.data(), chainL.data(), chainR.data(), 64);
+  ScheduledSettings after(settings);
+  uncompensated.Block(after, 48000.0, in.data(), in.data(), chainL.data(), chainR.data(), 64);
   EXPECT_NEAR(processor.mLowBellL.gainDb, 1.84, 0.005);
   EXPECT_NEAR(processor.mLowBellR.gainDb, 3.46, 0.005);
   EXPECT_NEAR(processor.mLowDipL.gainDb, -0.487, 0.0005);
@@ -377,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(Gains, LevelFactor,
                                          FactorRow{-12, 1.0900}, FactorRow{-15, 1.0993}, FactorRow{2, 0.9706},
                                          FactorRow{4, 0.9349}, FactorRow{8, 0.8402}),
                          [](const testing::TestParamInfo<FactorRow>& info)
-                         { return NameOf(info.param.gainDb) + "dB"; });
+                         { return test_names::Number(info.param.gainDb) + "dB"; });
 
 TEST(LevelCompensationCache, FollowsEveryChangeOfBits)
 {
@@ -415,13 +289,12 @@ TEST_P(SaturatorValue, MatchesReference)
   EXPECT_NEAR(Saturate(GetParam().x, GetParam().drive), GetParam().expected, 1e-10);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, SaturatorValue,
-                         testing::Values(SaturatorRow{0.5, 1.0, 0.4623645613},
-                                         SaturatorRow{-0.5, 1.0, -0.4618697534},
-                                         SaturatorRow{1.0, 1.0, 0.7624356278},
-                                         SaturatorRow{1.0, kMaxDrive, 0.0630870067}),
-                         [](const testing::TestParamInfo<SaturatorRow>& info)
-                         { return NameOf(info.param.x, "X") + NameOf(info.param.drive, "Drive"); });
+INSTANTIATE_TEST_SUITE_P(
+    Values, SaturatorValue,
+    testing::Values(SaturatorRow{0.5, 1.0, 0.4623645613}, SaturatorRow{-0.5, 1.0, -0.4618697534},
+                    SaturatorRow{1.0, 1.0, 0.7624356278}, SaturatorRow{1.0, kMaxDrive, 0.0630870067}),
+    [](const testing::TestParamInfo<SaturatorRow>& info)
+    { return test_names::Number(info.param.x, "X") + test_names::Number(info.param.drive, "Drive"); });
 
 TEST_F(Processor, BypassedBlockCopiesConnectedChannelsAndDropsLatency)
 {
@@ -628,119 +501,11 @@ TEST_F(Processor, ResetClearsLowpassAndHalfbandsAndSnapsSmoothers)
   EXPECT_EQ(p.mLowDipR.gainDb, -12.0 * -0.1);
 }
 
-// "Bypass" switched from another thread while a long block runs: mActive is read once per frame,
-// so from some frame k on every output is the dry input minus that frame's offset, and every
-// frame before k is the processed output.
-TEST(ProcessorBypass, SwitchedDuringTheBlock)
-{
-  constexpr int kFrames = 1 << 16;
-  const std::vector<double> inL = Noise(kFrames, 21), inR = Noise(kFrames, 22);
-  std::vector<double> outL(kFrames), outR(kFrames), refL(kFrames), refR(kFrames);
-  const double* inputs[2] = {inL.data(), inR.data()};
-
-  ChannelProcessor processed;
-  FakeHost refHost;
-  processed.ResetProcessing();
-  double* refOutputs[2] = {refL.data(), refR.data()};
-  processed.ProcessAudioBlock(refHost, inputs, refOutputs, kFrames);
-
-  bool found = false;
-  for (int attempt = 0; attempt < 20 && !found; ++attempt)
-  {
-    ChannelProcessor processor;
-    FakeHost host;
-    processor.mOversampleLatency.store(64); // asked for only while active
-    processor.ResetProcessing();
-    std::atomic<bool> started{false};
-    std::thread bypasser(
-        [&]
-        {
-          while (!started.load())
-            std::this_thread::yield();
-          std::this_thread::sleep_for(std::chrono::microseconds(200 << (attempt % 6)));
-          processor.mActive.store(0, std::memory_order_relaxed);
-        });
-    double* outputs[2] = {outL.data(), outR.data()};
-    started.store(true);
-    processor.ProcessAudioBlock(host, inputs, outputs, kFrames);
-    bypasser.join();
-
-    int k = 0;
-    while (k < kFrames && SameBits(outL[k], refL[k]) && SameBits(outR[k], refR[k]))
-      ++k;
-    if (k == 0 || k == kFrames) continue;
-    for (int i = k; i < kFrames; ++i)
-    {
-      const double o = i % 2 == 0 ? -1e-15 : 1e-15; // the offset of frame i
-      ASSERT_TRUE(SameBits(outL[i], inL[i] - o)) << "frame " << i << ", switch at " << k;
-      ASSERT_TRUE(SameBits(outR[i], inR[i] - o)) << "frame " << i << ", switch at " << k;
-    }
-    EXPECT_EQ(host.mReportedLatency, 0);
-    EXPECT_EQ(host.mReportCount, 0);
-    found = true;
-  }
-  EXPECT_TRUE(found) << "the switch never landed inside the block";
-}
-
-// A non-finite sample from the host poisons the recursive filters only until the block ends.
-struct GlitchRow
-{
-  const char* name;
-  double value;
-  int32_t oversample;
-  int frame; // position in the first 512-frame block
-  int cleanAfterBlocks;
-};
-
-void PrintTo(const GlitchRow& r, std::ostream* os)
-{
-  *os << r.name;
-}
-
-class ProcessorGlitch : public testing::TestWithParam<GlitchRow>
-{
-};
-
-TEST_P(ProcessorGlitch, OutputIsFiniteAgainAfterTheBlockEnds)
-{
-  const GlitchRow& r = GetParam();
-  ChannelProcessor processor;
-  FakeHost host;
-  processor.mOversampleFactor.store(r.oversample);
-  processor.mLowGainDb.store(12.0);
-  processor.ResetProcessing();
-  std::vector<double> inL = Noise(512, 31), inR = Noise(512, 32);
-  inL[r.frame] = r.value;
-  std::vector<double> outL(512), outR(512);
-  const double* inputs[2] = {inL.data(), inR.data()};
-  double* outputs[2] = {outL.data(), outR.data()};
-  processor.ProcessAudioBlock(host, inputs, outputs, 512);
-  EXPECT_FALSE(std::isfinite(outL[511]) && std::isfinite(outL[r.frame]));
-  for (int i = 0; i < 512; ++i)
-    ASSERT_TRUE(std::isfinite(outR[i])) << "the channels share nothing";
-  inL[r.frame] = 0.1;
-  for (int block = 1; block < r.cleanAfterBlocks; ++block)
-    processor.ProcessAudioBlock(host, inputs, outputs, 512);
-  for (int block = 0; block < 3; ++block)
-  {
-    processor.ProcessAudioBlock(host, inputs, outputs, 512);
-    for (int i = 0; i < 512; ++i)
-      ASSERT_TRUE(std::isfinite(outL[i]) && std::fabs(outL[i]) < 10.0) << "block " << block << " frame " << i;
-  }
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ProcessorGlitch,
-    testing::Values(GlitchRow{"NanDirect", std::numeric_limits<double>::quiet_NaN(), 0, 100, 1},
-                    GlitchRow{"InfDirect", std::numeric_limits<double>::infinity(), 0, 511, 1},
-                    GlitchRow{"NanOversampled", std::numeric_limits<double>::quiet_NaN(), 2, 10, 1},
-                    GlitchRow{"InfOversampledLate", -std::numeric_limits<double>::infinity(), 2, 500, 2}),
-    RowName<GlitchRow>);
-
 // Within the block: the equaliser state is cleared at the first non-finite sample, so the output
 // is finite again from the first frame whose chain input is finite: the next frame without
 // oversampling; oversampled, the frame after the value has left both half-band delay lines
-// (129 calls each at twice the rate: 129 frames after it entered).
+// (129 calls each at twice the rate: 129 frames after it entered). Two blocks of 1024 frames; the
+// other channel shares nothing.
 struct RecoveryRow
 {
   const char* name;
@@ -761,9 +526,10 @@ class ProcessorRecovery : public testing::TestWithParam<RecoveryRow>
 
 TEST_P(ProcessorRecovery, OutputIsFiniteFromTheFirstCleanFrame)
 {
+  constexpr int kBlock = 1024;
   const RecoveryRow& r = GetParam();
   ChannelProcessor processor;
-  ChannelProcessor clean; // the same input without the glitch, right channel only compared
+  ChannelProcessor clean; // the same input without the glitch
   FakeHost host, cleanHost;
   for (ChannelProcessor* p : {&processor, &clean})
   {
@@ -772,16 +538,22 @@ TEST_P(ProcessorRecovery, OutputIsFiniteFromTheFirstCleanFrame)
     p->mDriveGain.store(2.0);
     p->ResetProcessing();
   }
-  std::vector<double> inL = Noise(1024, 51), inR = Noise(1024, 52);
-  std::vector<double> outL(1024), outR(1024), cleanL(1024), cleanR(1024);
-  const double* cleanInputs[2] = {inL.data(), inR.data()};
-  double* cleanOutputs[2] = {cleanL.data(), cleanR.data()};
-  clean.ProcessAudioBlock(cleanHost, cleanInputs, cleanOutputs, 1024);
+  std::vector<double> inL = Noise(2 * kBlock, 51), inR = Noise(2 * kBlock, 52);
+  std::vector<double> outL(2 * kBlock), outR(2 * kBlock), cleanL(2 * kBlock), cleanR(2 * kBlock);
+  for (int start : {0, kBlock})
+  {
+    const double* inputs[2] = {&inL[start], &inR[start]};
+    double* outputs[2] = {&cleanL[start], &cleanR[start]};
+    clean.ProcessAudioBlock(cleanHost, inputs, outputs, kBlock);
+  }
   inL[r.frame] = r.value;
-  const double* inputs[2] = {inL.data(), inR.data()};
-  double* outputs[2] = {outL.data(), outR.data()};
-  processor.ProcessAudioBlock(host, inputs, outputs, 1024);
-  for (int i = 0; i < 1024; ++i)
+  for (int start : {0, kBlock})
+  {
+    const double* inputs[2] = {&inL[start], &inR[start]};
+    double* outputs[2] = {&outL[start], &outR[start]};
+    processor.ProcessAudioBlock(host, inputs, outputs, kBlock);
+  }
+  for (int i = 0; i < 2 * kBlock; ++i)
   {
     const bool finite = std::isfinite(outL[i]);
     ASSERT_EQ(finite, i < r.frame || i >= r.firstFinite) << "frame " << i;
@@ -799,120 +571,56 @@ TEST_P(ProcessorRecovery, OutputIsFiniteFromTheFirstCleanFrame)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ProcessorRecovery,
-    testing::Values(RecoveryRow{"NanDirect", std::numeric_limits<double>::quiet_NaN(), 0, 100, 101},
-                    RecoveryRow{"InfDirectAtChunkEnd", std::numeric_limits<double>::infinity(), 0, 63, 64},
-                    RecoveryRow{"NanOversampled", std::numeric_limits<double>::quiet_NaN(), 2, 10, 139},
-                    RecoveryRow{"InfOversampledAcrossChunks", -std::numeric_limits<double>::infinity(), 2,
-                                500, 629}),
-    RowName<RecoveryRow>);
+    testing::Values(
+        RecoveryRow{"NanDirect", std::numeric_limits<double>::quiet_NaN(), 0, 100, 101},
+        RecoveryRow{"InfDirectAtChunkEnd", std::numeric_limits<double>::infinity(), 0, 63, 64},
+        RecoveryRow{"InfDirectAtBlockEnd", std::numeric_limits<double>::infinity(), 0, 1023, 1024},
+        RecoveryRow{"NanOversampled", std::numeric_limits<double>::quiet_NaN(), 2, 10, 139},
+        RecoveryRow{"InfOversampledAcrossChunks", -std::numeric_limits<double>::infinity(), 2, 500, 629},
+        RecoveryRow{"InfOversampledAcrossBlocks", -std::numeric_limits<double>::infinity(), 2, 1000, 1129}),
+    test_names::RowName<RecoveryRow>);
 
-// "Oversample" switched from another thread while a long block runs. The factor is read at the start
-// of each frame and after each phase, so the switch lands in some frame k, possibly between its
-// phases: from k on the output is the other road's, and the half-band filters hold exactly what the
-// phases that ran stored, as the next block (oversampled) shows.
-struct OversampleSwitchRow
+// Oversample, Bypass and Drive stored from another thread while blocks run, at whatever readings
+// the stores land: a smoke test for races (under ThreadSanitizer too). The roads themselves are
+// checked bit for bit, reading by reading, in ChannelProcessorRoadTest.cpp.
+TEST(ProcessorSettingsFromAnotherThread, KeepOutputFiniteAndLatencyWhole)
 {
-  const char* name;
-  int32_t before;
-  int32_t after;
-};
-
-void PrintTo(const OversampleSwitchRow& r, std::ostream* os)
-{
-  *os << r.name << ": factor " << r.before << " to " << r.after;
-}
-
-class ProcessorOversampleSwitch : public testing::TestWithParam<OversampleSwitchRow>
-{
-};
-
-TEST_P(ProcessorOversampleSwitch, DuringTheBlock)
-{
-  const OversampleSwitchRow& r = GetParam();
-  constexpr int kFrames = 1 << 15;
-  constexpr int kNextFrames = 300;
+  constexpr int kFrames = 4096;
   const std::vector<double> inL = Noise(kFrames, 61), inR = Noise(kFrames, 62);
-  const std::vector<double> nextL = Noise(kNextFrames, 63), nextR = Noise(kNextFrames, 64);
-  Settings settings;
-  settings.driveGain = 3.0;
-  settings.oversampleFactor = r.before;
-  Settings on = settings;
-  on.oversampleFactor = 2;
-
-  bool found = false;
-  for (int attempt = 0; attempt < 20 && !found; ++attempt)
-  {
-    ChannelProcessor processor;
-    FakeHost host;
-    processor.ResetProcessing();
-    Apply(processor, settings);
-    std::vector<double> outL(kFrames), outR(kFrames);
-    std::atomic<bool> started{false};
-    std::thread switcher(
-        [&]
+  std::vector<double> outL(kFrames), outR(kFrames);
+  ChannelProcessor processor;
+  FakeHost host;
+  processor.mOversampleLatency.store(64);
+  processor.ResetProcessing();
+  std::atomic<bool> done{false};
+  std::atomic<int> stores{0};
+  std::thread switcher(
+      [&]
+      {
+        for (int n = 0; !done.load(); ++n)
         {
-          while (!started.load())
-            std::this_thread::yield();
-          std::this_thread::sleep_for(std::chrono::microseconds(100 << (attempt % 6)));
-          processor.mOversampleFactor.store(r.after, std::memory_order_relaxed);
-        });
-    const double* inputs[2] = {inL.data(), inR.data()};
-    double* outputs[2] = {outL.data(), outR.data()};
-    started.store(true);
+          processor.mOversampleFactor.store(n % 3 == 0 ? 0 : kOversampleFactorOn, std::memory_order_relaxed);
+          processor.mActive.store(n % 7 == 0 ? 0 : 1, std::memory_order_relaxed);
+          processor.mDriveGain.store(n % 2 == 0 ? 1.0 : 8.0, std::memory_order_relaxed);
+          stores.fetch_add(1);
+        }
+      });
+  while (stores.load() == 0)
+    std::this_thread::yield();
+  const double* inputs[2] = {inL.data(), inR.data()};
+  double* outputs[2] = {outL.data(), outR.data()};
+  for (int block = 0; block < 8; ++block)
+  {
     processor.ProcessAudioBlock(host, inputs, outputs, kFrames);
-    switcher.join();
-
-    // The frame of the switch: the first that differs from the road without it.
-    ReferenceProcessor unswitched;
-    for (MatchedLowpass& m : unswitched.lowpass)
-      m.Reset();
-    std::vector<double> refL(kFrames), refR(kFrames);
-    unswitched.Block(48000.0, settings, inL.data(), inR.data(), refL.data(), refR.data(), kFrames);
-    int k = 0;
-    while (k < kFrames && SameBits(outL[k], refL[k]) && SameBits(outR[k], refR[k]))
-      ++k;
-    if (k == 0 || k == kFrames) continue;
-    found = true;
-
-    // Switching off, 0, 1 or 2 phases of frame k may have run before the switch was seen.
-    int matches = 0;
-    bool processedNext = false;
-    std::vector<double> nextOutL(kNextFrames), nextOutR(kNextFrames);
-    for (int phases = 0; phases <= (r.after == 0 ? 2 : 0); ++phases)
-    {
-      ReferenceProcessor reference;
-      for (MatchedLowpass& m : reference.lowpass)
-        m.Reset();
-      reference.switchFrame = k;
-      reference.factorAfter = r.after;
-      reference.phasesAtSwitch = phases;
-      reference.Block(48000.0, settings, inL.data(), inR.data(), refL.data(), refR.data(), kFrames);
-      bool same = true;
-      for (int i = k; i < kFrames && same; ++i)
-        same = SameBits(outL[i], refL[i]) && SameBits(outR[i], refR[i]);
-      if (!same) continue;
-      reference.switchFrame = -1;
-      std::vector<double> nextRefL(kNextFrames), nextRefR(kNextFrames);
-      ChannelProcessor& p = processor;
-      Apply(p, on);
-      const double* nextInputs[2] = {nextL.data(), nextR.data()};
-      double* nextOutputs[2] = {nextOutL.data(), nextOutR.data()};
-      if (!processedNext) p.ProcessAudioBlock(host, nextInputs, nextOutputs, kNextFrames);
-      processedNext = true;
-      reference.Block(48000.0, on, nextL.data(), nextR.data(), nextRefL.data(), nextRefR.data(), kNextFrames);
-      bool nextSame = true;
-      for (int i = 0; i < kNextFrames && nextSame; ++i)
-        nextSame = SameBits(nextOutL[i], nextRefL[i]) && SameBits(nextOutR[i], nextRefR[i]);
-      if (nextSame) ++matches;
-    }
-    EXPECT_EQ(matches, 1) << "switch at frame " << k;
+    for (int i = 0; i < kFrames; ++i)
+      ASSERT_TRUE(std::isfinite(outL[i]) && std::isfinite(outR[i]) && std::fabs(outL[i]) < 10.0 &&
+                  std::fabs(outR[i]) < 10.0)
+          << "block " << block << ", frame " << i;
+    EXPECT_TRUE(host.mReportedLatency == 0 || host.mReportedLatency == 64) << host.mReportedLatency;
   }
-  EXPECT_TRUE(found) << "the switch never landed inside the block";
+  done.store(true);
+  switcher.join();
 }
-
-INSTANTIATE_TEST_SUITE_P(Cases, ProcessorOversampleSwitch,
-                         testing::Values(OversampleSwitchRow{"Off", 2, 0}, OversampleSwitchRow{"On", 0, 2}),
-                         RowName<OversampleSwitchRow>);
 
 // Full-scale noise under the extreme settings at every sample rate stays finite and bounded.
 class ProcessorAtRate : public testing::TestWithParam<double>

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "tests/dsp/ParamName.h"
+#include "tests/TestNames.h"
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -74,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                     GainRow{0.2335, std::pow(10.0, -0.1 / 20), 2e-4},
                     GainRow{0.2457, std::pow(10.0, -3.0 / 20), 2e-3}, GainRow{0.1, 1.0, 1.6e-5},
                     GainRow{0.3, 0.0, 8.5e-6}, GainRow{0.28, 0.0, 1.55e-5}),
-    [](const testing::TestParamInfo<GainRow>& info) { return NameOf(info.param.f, "F"); });
+    [](const testing::TestParamInfo<GainRow>& info) { return test_names::Number(info.param.f, "F"); });
 
 TEST(HalfbandFir, ZeroInputCarriesOnlyTheOffset)
 {
@@ -337,4 +337,4 @@ INSTANTIATE_TEST_SUITE_P(Values, HalfbandSpecialValues,
                                          SpecialRow{"StoredExactZeros", {1e-15, -1e-15, 0.0, -1e-15}},
                                          SpecialRow{"Subnormals", {4.9e-324, -4.9e-324, 2.2e-310, -0.0}},
                                          SpecialRow{"PairsSumToInfinity", {1e308, 1.7e308, -1.7e308, 1e308}}),
-                         RowName<SpecialRow>);
+                         test_names::RowName<SpecialRow>);

@@ -6,7 +6,7 @@
 
 #include <cmath>
 
-#include "tests/dsp/ParamName.h"
+#include "tests/TestNames.h"
 #include "tests/dsp/Response.h"
 
 namespace
@@ -58,7 +58,8 @@ INSTANTIATE_TEST_SUITE_P(
     Rates, MatchedLowpassDesign,
     testing::Values(DesignRow{48000.0f, 0.53019, 1.25009, 0.83434, 0.40258, -0.018324, 0.21940, -0.00081},
                     DesignRow{96000.0f, 0.15590, 0.62505, 0.47387, 0.19351, -0.023383, -0.50219, 0.14619}),
-    [](const testing::TestParamInfo<DesignRow>& info) { return NameOf(info.param.sampleRateHz) + "Hz"; });
+    [](const testing::TestParamInfo<DesignRow>& info)
+    { return test_names::Number(info.param.sampleRateHz) + "Hz"; });
 
 TEST(MatchedLowpass, SettlesToDcAndToNyquistGain)
 {
@@ -107,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, MatchedLowpassFlush,
                                          FlushRow{1.2e-38f, 1.2e-38f}, FlushRow{-1.2e-38f, -1.2e-38f},
                                          FlushRow{INFINITY, INFINITY}),
                          [](const testing::TestParamInfo<FlushRow>& info)
-                         { return NameOf(info.param.input); });
+                         { return test_names::Number(info.param.input); });
 
 TEST(MatchedLowpass, ResetAndRedesignTouchOnlyWhatTheyOwn)
 {
@@ -179,12 +180,14 @@ TEST_P(MatchedLowpassCorner, HighestSoundCorner)
   EXPECT_LT(Magnitude(lp, 0.5), 1.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rates, MatchedLowpassCorner,
-    testing::Values(CornerRow{8000.0f, false}, CornerRow{22050.0f, false}, CornerRow{32000.0f, false},
-                    CornerRow{38200.0f, false}, CornerRow{43000.0f, false}, CornerRow{44100.0f, true},
-                    CornerRow{48000.0f, true}, CornerRow{96000.0f, true}, CornerRow{192000.0f, true}),
-    [](const testing::TestParamInfo<CornerRow>& info) { return NameOf(info.param.sampleRateHz) + "Hz"; });
+INSTANTIATE_TEST_SUITE_P(Rates, MatchedLowpassCorner,
+                         testing::Values(CornerRow{8000.0f, false}, CornerRow{22050.0f, false},
+                                         CornerRow{32000.0f, false}, CornerRow{38200.0f, false},
+                                         CornerRow{43000.0f, false}, CornerRow{44100.0f, true},
+                                         CornerRow{48000.0f, true}, CornerRow{96000.0f, true},
+                                         CornerRow{192000.0f, true}),
+                         [](const testing::TestParamInfo<CornerRow>& info)
+                         { return test_names::Number(info.param.sampleRateHz) + "Hz"; });
 
 TEST(MatchedLowpass, NoSoundCornerWhenTheRateIsMeaningless)
 {

@@ -4,7 +4,7 @@
 
 #include <ostream>
 
-#include "tests/dsp/ParamName.h"
+#include "tests/TestNames.h"
 #include <cmath>
 
 namespace
@@ -47,7 +47,7 @@ INSTANTIATE_TEST_SUITE_P(Rates, ParamSmootherRate,
                                          RateRow{48000.0, 0.8773057690983457},
                                          RateRow{96000.0, 0.9366460212365959}),
                          [](const testing::TestParamInfo<RateRow>& info)
-                         { return NameOf(info.param.sampleRateHz) + "Hz"; });
+                         { return test_names::Number(info.param.sampleRateHz) + "Hz"; });
 
 TEST(ParamSmoother, GlideAt48kHz)
 {

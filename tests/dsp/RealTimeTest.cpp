@@ -1,5 +1,5 @@
 // Real-time safety of the processing: no allocation, no lock and no exception in any block, counted
-// with replaced global allocation functions and mutex lock (this binary only).
+// by the tests' real-time guard.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -12,91 +12,8 @@
 #include <vector>
 
 #include "dsp/ChannelProcessor.h"
+#include "tests/RealTimeGuard.h"
 #include "tests/dsp/FakeHost.h"
-
-namespace
-{
-std::atomic<long> gAllocations{0};
-} // namespace
-
-#if defined(TULVO_COUNT_LOCKS)
-extern std::atomic<long> gLocks; // LockCounter.cpp
-#else
-std::atomic<long> gLocks{0};
-#endif
-
-#if defined(__SANITIZE_ADDRESS__)
-// The sanitizer owns malloc; its hooks see every allocation, operator new included.
-extern "C" void __sanitizer_install_malloc_and_free_hooks(void (*)(const volatile void*, size_t),
-                                                          void (*)(const volatile void*));
-namespace
-{
-void CountMalloc(const volatile void*, size_t)
-{
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-}
-void IgnoreFree(const volatile void*) {}
-const bool gHooksInstalled = (__sanitizer_install_malloc_and_free_hooks(CountMalloc, IgnoreFree), true);
-} // namespace
-#else
-// Exported, so that the shared libraries of the process call them too.
-#pragma GCC visibility push(default)
-extern "C"
-{
-  void* __libc_malloc(size_t);
-  void* __libc_calloc(size_t, size_t);
-  void* __libc_realloc(void*, size_t);
-  void __libc_free(void*);
-
-  void* malloc(size_t size)
-  {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_malloc(size);
-  }
-  void* calloc(size_t n, size_t size)
-  {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_calloc(n, size);
-  }
-  void* realloc(void* p, size_t size)
-  {
-    gAllocations.fetch_add(1, std::memory_order_relaxed);
-    return __libc_realloc(p, size);
-  }
-  void free(void* p)
-  {
-    __libc_free(p);
-  }
-}
-
-void* operator new(size_t size)
-{
-  gAllocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = __libc_malloc(size ? size : 1)) return p;
-  throw std::bad_alloc();
-}
-void* operator new[](size_t size)
-{
-  return operator new(size);
-}
-void operator delete(void* p) noexcept
-{
-  __libc_free(p);
-}
-void operator delete[](void* p) noexcept
-{
-  __libc_free(p);
-}
-void operator delete(void* p, size_t) noexcept
-{
-  __libc_free(p);
-}
-void operator delete[](void* p, size_t) noexcept
-{
-  __libc_free(p);
-}
-#pragma GCC visibility pop
-#endif
 
 namespace
 {
@@ -104,25 +21,21 @@ static_assert(noexcept(std::declval<ChannelProcessor&>().ProcessAudioBlock(std::
                                                                            nullptr, nullptr, 0)));
 static_assert(noexcept(std::declval<ChannelProcessor&>().ResetProcessing()));
 
-TEST(RealTime, CountersSeeAllocationsAndLocks)
+TEST(RealTime, GuardSeesAllocationsAndLocks)
 {
   // Volatile, so that the compiler cannot elide the pairs.
   static std::vector<int>* volatile vector;
   static void* volatile raw;
-  const long allocations = gAllocations.load();
+  std::mutex m;
+  RealTimeGuard guard;
   vector = new std::vector<int>(100);
   delete vector;
   raw = std::malloc(16);
   std::free(raw);
-  EXPECT_EQ(gAllocations.load() - allocations, 3);
-
-#if defined(TULVO_COUNT_LOCKS)
-  const long locks = gLocks.load();
-  std::mutex m;
+  EXPECT_EQ(guard.Allocations(), 3);
   m.lock();
   m.unlock();
-  EXPECT_EQ(gLocks.load() - locks, 1);
-#endif
+  EXPECT_EQ(guard.Locks(), 1);
 }
 
 struct Case
@@ -154,17 +67,16 @@ TEST(RealTime, BlocksOfEverySizeAllocateNothing)
   for (const Case& c : cases)
   {
     host.mSampleRateHz = c.sampleRateHz; // a new rate recomputes the low-pass corner on the audio thread
-    const long before = gAllocations.load();
-    const long locksBefore = gLocks.load();
     processor->mOversampleFactor.store(c.oversample);
     processor->mOversampleLatency.store(c.oversample == 2 ? 64 : 0);
     processor->mActive.store(c.active);
     processor->mLowGainDb.store(c.active ? 15.0 : -3.0);
+    RealTimeGuard guard;
     processor->ResetProcessing();
     for (int32_t n : sizes)
       processor->ProcessAudioBlock(host, inputs, outputs, n);
-    EXPECT_EQ(gAllocations.load() - before, 0) << c.sampleRateHz << " Hz, oversample " << c.oversample;
-    EXPECT_EQ(gLocks.load() - locksBefore, 0) << c.sampleRateHz << " Hz, oversample " << c.oversample;
+    EXPECT_EQ(guard.Allocations(), 0) << c.sampleRateHz << " Hz, oversample " << c.oversample;
+    EXPECT_EQ(guard.Locks(), 0) << c.sampleRateHz << " Hz, oversample " << c.oversample;
   }
   delete processor;
 }

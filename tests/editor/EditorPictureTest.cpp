@@ -1,6 +1,6 @@
 // The laid-out editor drawn at scales 0.5, 1 and 2 and written as PNG pictures.
 #include "editor/EditorLayout.h"
-#include "tests/core/TestNames.h"
+#include "tests/TestNames.h"
 #include "tests/editor/EditorFixture.h"
 
 #include <cairo.h>

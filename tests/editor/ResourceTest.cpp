@@ -5,7 +5,7 @@
 #include "platform/iplug/igraphics/BitmapResources.h"
 #include "platform/iplug/igraphics/TrueTypeFont.h"
 #include "platform/win/WinResources.h"
-#include "tests/core/TestNames.h"
+#include "tests/TestNames.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>

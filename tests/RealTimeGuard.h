@@ -1,6 +1,7 @@
 #pragma once
 // Counts the heap allocations and mutex locks made on the calling thread while a guard is alive.
-// The test binary replaces the global operator new and pthread_mutex_lock to count them.
+// The test binary replaces malloc, calloc and realloc (under a sanitizer, which owns them, it hooks
+// them), the global operator new and pthread_mutex_lock to count them.
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 
 #include "platform/iplug/IGEditorDelegate.h"
 #include "platform/iplug/IPlugByteChunk.h"
-#include "tests/core/TestNames.h"
+#include "tests/TestNames.h"
 
 namespace
 {

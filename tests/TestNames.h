@@ -1,6 +1,8 @@
 #pragma once
 // Readable names for the cases of parameterised tests: letters, digits and underscores only.
 
+#include <gtest/gtest.h>
+
 #include <cctype>
 #include <cmath>
 #include <cstdint>
@@ -20,11 +22,12 @@ inline std::string Identifier(std::string_view text)
   return name;
 }
 
-// A number: "2p5" for 2.5, "Minus0p4" for -0.4, "1e300", "inf", "Minusinf", "nan".
-inline std::string Number(double value)
+// A number: "2p5" for 2.5, "Minus0p4" for -0.4, "1e300", "1eMinus39", "inf", "Minusinf", "nan";
+// after the prefix.
+inline std::string Number(double value, const std::string& prefix = "")
 {
-  if (std::isnan(value)) return "nan";
-  const std::string sign = std::signbit(value) ? "Minus" : "";
+  if (std::isnan(value)) return prefix + "nan";
+  const std::string sign = prefix + (std::signbit(value) ? "Minus" : "");
   if (std::isinf(value)) return sign + "inf";
   char text[32];
   std::snprintf(text, sizeof text, "%.15g", std::fabs(value));
@@ -32,6 +35,8 @@ inline std::string Number(double value)
   for (const char* c = text; *c != '\0'; ++c)
     if (*c == '.')
       name += 'p';
+    else if (*c == '-')
+      name += "Minus";
     else if (std::isalnum(static_cast<unsigned char>(*c)))
       name += *c;
   return sign + name;
@@ -44,5 +49,11 @@ inline std::string Param(int32_t index)
                                        "Drive",   "Bypass",   "Oversample"};
   if (index >= 0 && index < int32_t(std::size(kNames))) return kNames[index];
   return "Index" + Number(double(index));
+}
+
+// Name generator for rows that carry their own name.
+template <class Row> std::string RowName(const testing::TestParamInfo<Row>& info)
+{
+  return info.param.name;
 }
 } // namespace test_names

@@ -3,7 +3,7 @@
 #include <ostream>
 
 #include "platform/iplug/IPlugChannelIO.h"
-#include "tests/core/TestNames.h"
+#include "tests/TestNames.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/iplug/IPlugParameter.h"
-#include "tests/core/TestNames.h"
+#include "tests/TestNames.h"
 
 namespace
 {
