@@ -2,8 +2,7 @@
 
 #include "core/Tulvo.h"
 #include "platform/win/Windows.h"
-
-#include <cstdlib>
+#include "platform/win/entry/ModuleExit.h"
 
 namespace
 {
@@ -37,7 +36,7 @@ Tulvo* CreatePluginInstance(iplug::CreationInfo& info)
   static CRITICAL_SECTION* const gFactoryLock = []
   {
     InitializeCriticalSection(&gFactoryLockSection);
-    std::atexit(DestroyFactoryLock);
+    AtModuleExit<DestroyFactoryLock>();
     return &gFactoryLockSection;
   }();
 

@@ -32,13 +32,13 @@ namespace
 using Clock = std::chrono::steady_clock;
 
 constexpr AAX_CTypeID kStateId = FourCharCode("R271");
-// At least this long and this many openings of the editor (slow under the sanitizers), at most
-// kMaxRunTime.
+// At least this long, this many openings of the editor (slow under the sanitizers) and a turn of
+// every other thread, at most kMaxRunTime (which a loaded machine does not reach).
 constexpr auto kRunTime = std::chrono::seconds(3);
 constexpr int64_t kMinOpenings = 5;
-constexpr auto kMaxRunTime = std::chrono::seconds(15);
+constexpr auto kMaxRunTime = std::chrono::seconds(60);
 // Far beyond the run time: only a deadlock lasts this long.
-constexpr auto kWatchdogTime = std::chrono::seconds(60);
+constexpr auto kWatchdogTime = std::chrono::seconds(180);
 
 // The host: the controller, an automation delegate that answers every set-value request at once on
 // the requesting thread, and the window that shows the editor. Its project lock is held around each
@@ -279,9 +279,12 @@ TEST(EditorThreads, AudioHostValuesStateAndEditorAtOnce)
   std::minstd_rand random(3);
   AAX_ViewContainer view{nullptr, &host};
   const Clock::time_point start = Clock::now();
-  for (Clock::time_point now = start;
-       (now < start + kRunTime || counts.editorOpenings < kMinOpenings) && now < start + kMaxRunTime;
-       now = Clock::now())
+  const auto done = [&](Clock::time_point now)
+  {
+    return now >= start + kRunTime && counts.editorOpenings >= kMinOpenings && counts.blocks.load() > 0 &&
+           counts.hostValues.load() > 0 && counts.restores.load() > 0;
+  };
+  for (Clock::time_point now = start; !done(now) && now < start + kMaxRunTime; now = Clock::now())
   {
     ASSERT_EQ(gui->SetViewContainer(&view), AAX_SUCCESS);
     ++counts.editorOpenings;

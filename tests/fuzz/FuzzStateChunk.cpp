@@ -1,7 +1,13 @@
 // The state chunk through the module's exports: any bytes read as the chunk and compared, then the
-// state saved and restored again, with the editor closed and open. An instance whose editor stays
-// open for the whole run takes every chunk too; some inputs also open and close a new editor on the
-// instance that read the chunk with its editor closed (opening is slow, so not every input does).
+// state saved and restored again, with the editor closed and open. A new instance with its editor
+// closed takes every chunk. The editor roads are slow (an opening takes a quarter of a second under
+// the sanitizers, a check with the editor open a few milliseconds), so they run for a share of the
+// inputs: an instance whose editor stays open for the whole run takes one chunk in
+// kInputsPerOpenEditorCheck, and at most one input in kInputsPerReopening (the first whose selector
+// asks for it once as many inputs have passed) also opens and closes a new editor on the instance
+// that read the chunk with its editor closed. The first input of a run takes every road that its
+// selector names, so a reproducer replayed alone does.
+#include <cstdint>
 #include <memory>
 
 #include "tests/fuzz/FuzzHost.h"
@@ -9,6 +15,8 @@
 namespace
 {
 constexpr AAX_CTypeID kStateChunkId = 'R271';
+constexpr uint64_t kInputsPerOpenEditorCheck = 8;
+constexpr uint64_t kInputsPerReopening = 1024;
 // Reads the bytes as the state chunk under the identifier, compares it, and answers the requests
 // that follow; returns the result code of the read.
 AAX_Result ReadChunk(HostInstance& instance, AAX_CTypeID id, const std::vector<uint8_t>& bytes)
@@ -57,14 +65,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
   const bool reopen = (selector & 0x70) == 0x70;
   const std::vector<uint8_t> bytes = input.Rest();
 
-  static const std::unique_ptr<OpenSession> session = std::make_unique<OpenSession>();
-  session->mInstance.RestoreState(session->mStart, "the first state");
-  ReadAndCheck(session->mInstance, &session->mEditor, id, bytes);
+  // Inputs since each editor road last ran, this one included; the first input takes both.
+  static uint64_t sSinceOpenEditorCheck = kInputsPerOpenEditorCheck - 1;
+  static uint64_t sSinceReopening = kInputsPerReopening - 1;
+  ++sSinceOpenEditorCheck;
+  ++sSinceReopening;
+  if (sSinceOpenEditorCheck >= kInputsPerOpenEditorCheck)
+  {
+    sSinceOpenEditorCheck = 0;
+    static const std::unique_ptr<OpenSession> session = std::make_unique<OpenSession>();
+    session->mInstance.RestoreState(session->mStart, "the first state");
+    ReadAndCheck(session->mInstance, &session->mEditor, id, bytes);
+  }
 
   HostInstance instance(fuzz::Module().Description(), fuzz::Component(2), 48000.0);
   ReadAndCheck(instance, nullptr, id, bytes);
   fuzz::CheckFiniteRender(instance, 2, 256, 128);
-  if (!reopen) return 0;
+  if (!reopen || sSinceReopening < kInputsPerReopening) return 0;
+  sSinceReopening = 0;
   // The editor opens with what the state left in the kept size record, and closes again.
   std::vector<uint8_t> open;
   {

@@ -37,11 +37,10 @@ TEST(DllEntry, AttachFollowsStaticInitialisersAndDetachPrecedesExitList)
   ASSERT_NE(base, nullptr);
   ASSERT_EQ(dlclose(library), 0);
 
-  // The atexit function is registered during attach, after the static object, so it runs first.
+  // The exit-list function is registered during attach, after the static object, so it runs first.
   const std::vector<std::pair<std::string, const void*>> expected = {
-      {"static constructor", nullptr}, {"process attach", base},
-      {"process detach", base},        {"atexit", nullptr},
-      {"static destructor", nullptr},
+      {"static constructor", nullptr}, {"process attach", base},       {"process detach", base},
+      {"exit list", nullptr},          {"static destructor", nullptr},
   };
   EXPECT_EQ(gEvents, expected);
 }

@@ -7,10 +7,13 @@
 #include "tests/module/AcceptingCollection.h"
 
 #include <dlfcn.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <barrier>
 #include <cstdio>
+#include <cstdlib>
 #include <mutex>
 #include <set>
 #include <string>
@@ -27,6 +30,9 @@ struct SectionEvent
 };
 std::mutex gEventsMutex;
 std::vector<SectionEvent> gSectionEvents;
+// Set in a child process that reports each deleted section on standard error, up to its exit.
+std::atomic<bool> gReportDeletions{false};
+constexpr char kDeletionReport[] = "critical section deleted\n";
 
 std::vector<SectionEvent> TakeEvents()
 {
@@ -85,6 +91,7 @@ TulvoObserveCriticalSection(CriticalSectionEvent event, const CRITICAL_SECTION* 
 {
   std::lock_guard<std::mutex> lock(gEventsMutex);
   gSectionEvents.push_back({event, section, std::this_thread::get_id()});
+  if (event == CriticalSectionEvent::kDelete && gReportDeletions) std::fputs(kDeletionReport, stderr);
 }
 
 TEST(Module, ExportsExactlyTheSevenEntryPoints)
@@ -160,4 +167,46 @@ TEST(Module, ConcurrentFirstCreationsShareOneLockDeletedOnceAtUnload)
   ASSERT_EQ(unloaded.size(), 1u);
   EXPECT_EQ(unloaded[0].mEvent, CriticalSectionEvent::kDelete);
   EXPECT_EQ(unloaded[0].mSection, lock);
+}
+
+// The factory lock is deleted once, at unload or at exit, whichever comes first; exit after unload
+// calls nothing of the module. The instance is made on a worker thread, as a host's are.
+TEST(Module, FactoryLockIsDeletedOnceAtUnloadOrAtExit)
+{
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  struct Case
+  {
+    const char* mName;
+    bool mUnloadBeforeExit;
+  };
+  const Case cases[] = {{"unload, then exit", true}, {"exit with the module loaded", false}};
+  for (const Case& c : cases)
+  {
+    SCOPED_TRACE(c.mName);
+    const auto createUnloadAndExit = [&c]
+    {
+      gReportDeletions = true;
+      // Never destroyed: without the unload, the module stays loaded through exit.
+      static LoadedModule* const module = new LoadedModule;
+      if (!module->Registered()) std::_Exit(3);
+      std::thread worker(
+          []
+          {
+            IACFUnknown* instance = module->CreateEffect();
+            if (!instance || instance->Release() != 0) std::_Exit(4);
+          });
+      worker.join();
+      if (c.mUnloadBeforeExit && !module->Unload()) std::_Exit(5);
+      std::exit(0);
+    };
+    const auto deletions = [](const std::string& err)
+    {
+      size_t count = 0;
+      for (size_t at = err.find(kDeletionReport); at != std::string::npos;
+           at = err.find(kDeletionReport, at + 1))
+        ++count;
+      return count;
+    };
+    EXPECT_EXIT(createUnloadAndExit(), testing::ExitedWithCode(0), testing::ResultOf(deletions, 1u));
+  }
 }

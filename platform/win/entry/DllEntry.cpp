@@ -1,7 +1,7 @@
 // Stand-in for the Windows run time's DLL entry point, on the ELF loader. Linked into a module after
 // everything else, so that its load hook runs after the module's static initialisers; its unload
-// hook runs before the module's exit list (static destructors and atexit functions), which the run
-// time's finaliser runs last.
+// hook runs before the module's exit list (static destructors and AtModuleExit functions), which the
+// run time's finaliser runs last.
 #include "platform/win/Windows.h"
 
 #if !defined(_WIN32)

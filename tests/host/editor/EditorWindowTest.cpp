@@ -21,6 +21,10 @@ using host_test::ProcessResult;
 using host_test::RunProgram;
 using Clock = std::chrono::steady_clock;
 
+// The deadline of every wait on the editor or the display, far beyond what a loaded machine needs.
+constexpr double kPatienceSeconds = 60.0;
+constexpr auto kPatience = std::chrono::seconds(int(kPatienceSeconds));
+
 double PrintedValue(const std::string& out, const std::string& name)
 {
   const size_t at = out.find(name + " = ");
@@ -70,13 +74,20 @@ protected:
   ProcessResult Xdotool(std::vector<std::string> args)
   {
     args.insert(args.begin(), mXdotool);
-    return RunProgram(args, 10.0, {mDisplay});
+    return RunProgram(args, kPatienceSeconds, {mDisplay});
+  }
+
+  // xdotool's commands on the window once it is mapped: its events then reach the window, in order.
+  ProcessResult OnMappedWindow(const std::string& window, std::vector<std::string> commands)
+  {
+    commands.insert(commands.begin(), {"windowmap", "--sync", window});
+    return Xdotool(std::move(commands));
   }
 
   // Waits for the editor's "window: 0x..." line.
   std::string WaitForWindow(const Child& editor)
   {
-    const auto end = Clock::now() + std::chrono::seconds(10);
+    const auto end = Clock::now() + kPatience;
     while (Clock::now() < end)
     {
       const std::string out = editor.Out();
@@ -96,6 +107,19 @@ protected:
     return at == std::string::npos ? "" : out.substr(at + 10, out.find('\n', at) - at - 10);
   }
 
+  // The window's size once it is the expected one, or the last one read when the deadline passes.
+  std::string WaitForWindowSize(const std::string& window, const std::string& expected)
+  {
+    const auto end = Clock::now() + kPatience;
+    std::string size = WindowSize(window);
+    while (size != expected && Clock::now() < end)
+    {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+      size = WindowSize(window);
+    }
+    return size;
+  }
+
   std::string mXdotool;
   std::string mDisplay;
   pid_t mXvfbPid = -1;
@@ -108,13 +132,17 @@ TEST_F(EditorWindowTest, DragOnAKnobChangesItsParameter)
   ASSERT_FALSE(window.empty()) << "no window appeared";
   EXPECT_EQ(WindowSize(window), "136x640");
 
-  // Up by 50 pixels on the drive knob at scale 1: half its 100-unit sweep.
-  const ProcessResult drag = Xdotool(
-      {"mousemove", "--window", window, "19", "620", "sleep", "0.1", "mousedown", "1", "sleep", "0.1",
-       "mousemove", "--window", window, "19", "570", "sleep", "0.1", "mouseup",   "1", "sleep", "0.2"});
+  // Up by 50 pixels on the drive knob at scale 1: half its 100-unit sweep, then the window closed.
+  // The editor command, stopped meanwhile, reads the drag and the close at once, as it may on a
+  // loaded machine, and ends with the close.
+  ASSERT_EQ(kill(editor.Pid(), SIGSTOP), 0);
+  const ProcessResult drag =
+      OnMappedWindow(window, {"mousemove", "--window", window, "19", "620", "mousedown", "1", "mousemove",
+                              "--window", window, "19", "570", "mouseup", "1", "windowclose", window});
+  ASSERT_EQ(kill(editor.Pid(), SIGCONT), 0);
   ASSERT_EQ(drag.exitCode, 0) << drag.err;
 
-  const ProcessResult r = editor.Finish(SIGTERM, 10.0);
+  const ProcessResult r = editor.Finish(0, kPatienceSeconds);
   ASSERT_EQ(r.exitCode, 0) << r.err;
   EXPECT_NEAR(PrintedValue(r.out, "Drive"), 0.0, 1e-4) << r.out;
 }
@@ -125,13 +153,18 @@ TEST_F(EditorWindowTest, CornerHandleScalesTheWindow)
   const std::string window = WaitForWindow(editor);
   ASSERT_FALSE(window.empty()) << "no window appeared";
 
-  const ProcessResult drag = Xdotool(
-      {"mousemove", "--window", window, "126", "630",  "sleep", "0.1", "mousedown", "1", "sleep", "0.1",
-       "mousemove", "--window", window, "400", "1300", "sleep", "0.1", "mouseup",   "1", "sleep", "0.3"});
+  // The editor command, stopped meanwhile, reads the whole drag at once and resizes the window later.
+  ASSERT_EQ(kill(editor.Pid(), SIGSTOP), 0);
+  const ProcessResult drag =
+      OnMappedWindow(window, {"mousemove", "--window", window, "126", "630", "mousedown", "1", "mousemove",
+                              "--window", window, "400", "1300", "mouseup", "1"});
+  ASSERT_EQ(kill(editor.Pid(), SIGCONT), 0);
   ASSERT_EQ(drag.exitCode, 0) << drag.err;
-  EXPECT_EQ(WindowSize(window), "272x1280");
+  EXPECT_EQ(WaitForWindowSize(window, "272x1280"), "272x1280");
 
-  const ProcessResult r = editor.Finish(SIGTERM, 10.0);
+  // A stop signal ends the command as closing the window does, with the values printed.
+  const ProcessResult r = editor.Finish(SIGTERM, kPatienceSeconds);
   EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_FALSE(std::isnan(PrintedValue(r.out, "Drive"))) << r.out;
 }
 } // namespace
