@@ -1,6 +1,14 @@
 // Stand-in for the framework's vector drawing layer (the NanoVG role, here cairo over an image surface).
 #include "platform/iplug/igraphics/CairoCanvas.h"
 
+#if defined(_WIN32)
+#include "platform/iplug/igraphics/PngEncoding.h"
+#include "platform/win/Windows.h"
+
+#include <fcntl.h>
+#include <io.h>
+#endif
+
 #include <stb_truetype.h>
 
 #include <algorithm>
@@ -42,6 +50,56 @@ cairo_status_t WritePngBytes(void* closure, const unsigned char* data, unsigned 
   }
   return CAIRO_STATUS_SUCCESS;
 }
+
+#if defined(_WIN32)
+// cairo's PNG writer needs libpng, which the Windows build lacks: the same pixels through stb.
+cairo_status_t WriteSurfacePng(cairo_surface_t* surface, PngStream& stream)
+{
+  const std::vector<unsigned char> png =
+      EncodePremultipliedPng(cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+                             cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface));
+  if (png.empty()) return CAIRO_STATUS_NO_MEMORY;
+  return WritePngBytes(&stream, png.data(), static_cast<unsigned int>(png.size()));
+}
+
+// The run time's file mode bits mean nothing here; its mkstemp opens in text mode.
+void MakeOrdinaryFile(int fd)
+{
+  _setmode(fd, _O_BINARY);
+}
+
+int SyncFile(FILE* file)
+{
+  return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fileno(file)))) ? 0 : (errno = EIO, -1);
+}
+
+// The run time's rename refuses an existing target.
+int RenameOver(const std::string& from, const std::string& to)
+{
+  return MoveFileExA(from.c_str(), to.c_str(), MOVEFILE_REPLACE_EXISTING) ? 0 : (errno = EACCES, -1);
+}
+#else
+cairo_status_t WriteSurfacePng(cairo_surface_t* surface, PngStream& stream)
+{
+  return cairo_surface_write_to_png_stream(surface, WritePngBytes, &stream);
+}
+
+// mkstemp creates the file readable by its owner only; give it the mode of an ordinary output file.
+void MakeOrdinaryFile(int fd)
+{
+  fchmod(fd, 0644);
+}
+
+int SyncFile(FILE* file)
+{
+  return fsync(fileno(file));
+}
+
+int RenameOver(const std::string& from, const std::string& to)
+{
+  return std::rename(from.c_str(), to.c_str());
+}
+#endif
 
 void SetError(std::string* error, const std::string& text)
 {
@@ -338,8 +396,7 @@ bool CairoCanvas::WritePng(const std::string& path, std::string* error) const
     SetError(error, "cannot create " + temporary + ": " + std::strerror(errno));
     return false;
   }
-  // mkstemp creates the file readable by its owner only; give it the mode of an ordinary output file.
-  fchmod(fd, 0644);
+  MakeOrdinaryFile(fd);
   FILE* file = fdopen(fd, "wb");
   if (file == nullptr)
   {
@@ -351,10 +408,10 @@ bool CairoCanvas::WritePng(const std::string& path, std::string* error) const
 
   cairo_surface_flush(mSurface);
   PngStream stream{file, false};
-  const cairo_status_t status = cairo_surface_write_to_png_stream(mSurface, WritePngBytes, &stream);
+  const cairo_status_t status = WriteSurfacePng(mSurface, stream);
   bool ok = status == CAIRO_STATUS_SUCCESS && !stream.failed;
   std::string reason = ok ? std::string() : std::string(cairo_status_to_string(status));
-  if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0))
+  if (ok && (std::fflush(file) != 0 || SyncFile(file) != 0))
   {
     ok = false;
     reason = std::strerror(errno);
@@ -364,7 +421,7 @@ bool CairoCanvas::WritePng(const std::string& path, std::string* error) const
     ok = false;
     reason = std::strerror(errno);
   }
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0)
+  if (ok && RenameOver(temporary, path) != 0)
   {
     ok = false;
     reason = std::strerror(errno);
