@@ -7,14 +7,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <random>
 #include <set>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
+
+#if defined(_WIN32)
+#include "platform/iplug/igraphics/PngEncoding.h"
+#else
+#include <sys/stat.h>
+#endif
 
 using namespace iplug::igraphics;
 
@@ -47,6 +52,12 @@ unsigned Blue(uint32_t argb)
 
 std::vector<unsigned char> EncodePng(cairo_surface_t* surface)
 {
+#if defined(_WIN32)
+  // No cairo PNG writer without libpng: the module's own.
+  cairo_surface_flush(surface);
+  return EncodePremultipliedPng(cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+                                cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface));
+#else
   std::vector<unsigned char> bytes;
   cairo_surface_write_to_png_stream(
       surface,
@@ -58,6 +69,7 @@ std::vector<unsigned char> EncodePng(cairo_surface_t* surface)
       },
       &bytes);
   return bytes;
+#endif
 }
 
 // A strip of three 8 x 6 pixel frames stacked top to bottom: opaque red, green, blue.
@@ -398,56 +410,66 @@ class PngWriting : public testing::Test
 protected:
   void SetUp() override
   {
-    char pattern[] = "/tmp/tulvo-png-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mFolder = pattern;
+    const auto base = std::filesystem::temp_directory_path();
+    std::random_device random;
+    do
+      mFolder = (base / ("tulvo-png-" + std::to_string(random()))).string();
+    while (!std::filesystem::create_directory(mFolder));
   }
-  void TearDown() override
-  {
-    for (const std::string& name : Entries())
-      std::remove((mFolder + "/" + name).c_str());
-    rmdir((mFolder + "/taken").c_str());
-    rmdir(mFolder.c_str());
-  }
+  void TearDown() override { std::filesystem::remove_all(mFolder); }
   std::set<std::string> Entries() const
   {
     std::set<std::string> names;
-    if (DIR* dir = opendir(mFolder.c_str()))
-    {
-      while (dirent* entry = readdir(dir))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-          names.insert(entry->d_name);
-      closedir(dir);
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder))
+      names.insert(entry.path().filename().string());
     return names;
   }
 
   std::string mFolder;
 };
 
-TEST_F(PngWriting, WritesAPngThatDecodesToTheSurface)
+TEST_F(PngWriting, ReplacesAFileWithAPngThatDecodesToTheSurface)
 {
   CairoCanvas canvas(30, 20);
-  canvas.FillRect(IColor(255, 10, 200, 30), IRECT(0, 0, 30, 20));
+  // Opaque, translucent and clear pixels: the file holds their colours un-premultiplied.
+  canvas.FillRect(IColor(255, 10, 200, 30), IRECT(0, 0, 30, 10));
+  canvas.FillRect(IColor(77, 250, 3, 128), IRECT(0, 10, 20, 20));
+  canvas.FillRect(IColor(1, 255, 255, 255), IRECT(20, 10, 25, 20));
+  const std::string path = mFolder + "/out.png";
+  std::ofstream(path) << "an older file";
   std::string error;
-  ASSERT_TRUE(canvas.WritePng(mFolder + "/out.png", &error)) << error;
+  ASSERT_TRUE(canvas.WritePng(path, &error)) << error;
   EXPECT_EQ(Entries(), std::set<std::string>{"out.png"});
-  const std::vector<unsigned char> bytes = ReadFile(mFolder + "/out.png");
+  const std::vector<unsigned char> bytes = ReadFile(path);
   const auto decoded = APIBitmap::Decode(bytes.data(), bytes.size(), 1);
   ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded->GetWidth(), 30);
-  EXPECT_EQ(decoded->GetHeight(), 20);
+  ASSERT_EQ(decoded->GetWidth(), 30);
+  ASSERT_EQ(decoded->GetHeight(), 20);
+  cairo_surface_t* surface = decoded->GetSurface();
+  cairo_surface_flush(surface);
+  int differing = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x)
+    {
+      uint32_t pixel = 0;
+      std::memcpy(&pixel,
+                  cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4, 4);
+      differing += pixel != canvas.GetPixel(x, y);
+    }
+  EXPECT_EQ(differing, 0);
+#if !defined(_WIN32)
   struct stat info
   {
   };
-  ASSERT_EQ(stat((mFolder + "/out.png").c_str(), &info), 0);
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
+#endif
 }
 
 TEST_F(PngWriting, FailureLeavesNoFileBehind)
 {
   CairoCanvas canvas(30, 20);
-  ASSERT_EQ(mkdir((mFolder + "/taken").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(mFolder + "/taken"));
   const std::string paths[] = {
       mFolder + "/missing-folder/out.png", // cannot create the temporary file
       mFolder + "/taken",                  // the final rename fails: a folder is in the way

@@ -20,6 +20,12 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#if defined(_WIN32)
+// What cairo's own DLL entry calls (its CAIRO_MUTEX_INITIALIZE and CAIRO_MUTEX_FINALIZE).
+extern "C" void _cairo_mutex_initialize(void);
+extern "C" void _cairo_mutex_finalize(void);
+#endif
+
 namespace iplug::igraphics
 {
 namespace
@@ -106,6 +112,21 @@ void SetError(std::string* error, const std::string& text)
   if (error) *error = text;
 }
 } // namespace
+
+#if defined(_WIN32)
+void AttachCairo()
+{
+  _cairo_mutex_initialize();
+}
+
+void DetachCairo()
+{
+  _cairo_mutex_finalize();
+}
+#else
+void AttachCairo() {}
+void DetachCairo() {}
+#endif
 
 CairoCanvas::CairoCanvas(int widthPx, int heightPx)
 {
