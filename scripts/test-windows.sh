@@ -81,6 +81,21 @@ linux_host render --in "$work/in48.wav" --out "$work/state-render.wav" --set "Lo
   --set "Presence Frequency=3" --set "Presence Gain=4" --set Drive=9.5 --set Oversample=1 \
   --state-out "$work/state.bin" >/dev/null
 
+# report LABEL TOOL NAME EXTENSION WHAT: the Linux and Windows outputs $work/NAME-{linux,windows}.EXTENSION
+# compared by TOOL (a comparison program of the Windows build) and the WHAT files beside them
+# ($work/NAME-{linux,windows}.WHAT) byte for byte; prints the result and fails on any difference.
+report() {
+  local label=$1 tool=$2 name=$3 extension=$4 what=$5 result status=0
+  result=$("$wine64" "$build/bin/$tool.exe" "$work/$name-linux.$extension" "$work/$name-windows.$extension") ||
+    status=$?
+  if ! cmp -s "$work/$name-linux.$what" "$work/$name-windows.$what"; then
+    result="$result; $what files DIFFER"
+    status=1
+  fi
+  printf '%-40s %s\n' "$label" "$result"
+  ((status == 0)) || failed=1
+}
+
 # compare_render NAME INPUT [render options...]
 compare_render() {
   local name=$1 input=$2
@@ -89,15 +104,7 @@ compare_render() {
     >/dev/null
   windows_host render --in "$work/$input" --out "$work/$name-windows.wav" --state-out "$work/$name-windows.state" \
     "$@" >/dev/null
-  local result status=0
-  result=$("$wine64" "$build/bin/tulvo-wav-compare.exe" "$work/$name-linux.wav" "$work/$name-windows.wav") ||
-    status=$?
-  if ! cmp -s "$work/$name-linux.state" "$work/$name-windows.state"; then
-    result="$result; state files DIFFER"
-    status=1
-  fi
-  printf '%-28s %s\n' "$name:" "$result"
-  ((status == 0)) || failed=1
+  report "$name:" tulvo-wav-compare "$name" wav state
 }
 compare_render 44.1kHz in44.wav
 compare_render 48kHz in48.wav
@@ -122,17 +129,9 @@ compare_render master-bypass in48.wav --master-bypass --set Drive=12
 compare_picture() {
   local name=$1
   shift
-  linux_host editor --out "$work/$name-linux.png" "$@" >"$work/$name-linux.txt"
-  windows_host editor --out "$work/$name-windows.png" "$@" >"$work/$name-windows.txt"
-  local result status=0
-  result=$("$wine64" "$build/bin/tulvo-png-compare.exe" "$work/$name-linux.png" "$work/$name-windows.png") ||
-    status=$?
-  if ! cmp -s "$work/$name-linux.txt" "$work/$name-windows.txt"; then
-    result="$result; printed values DIFFER"
-    status=1
-  fi
-  printf '%-40s %s\n' "picture $name:" "$result"
-  ((status == 0)) || failed=1
+  linux_host editor --out "$work/$name-linux.png" "$@" >"$work/$name-linux.values"
+  windows_host editor --out "$work/$name-windows.png" "$@" >"$work/$name-windows.values"
+  report "picture $name:" tulvo-png-compare "$name" png values
 }
 compare_picture scale-0.5 --scale 0.5
 compare_picture scale-0.73 --scale 0.73

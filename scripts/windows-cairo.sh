@@ -61,9 +61,10 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "$wanted" ]; then
     version=${package#*=}
     version=${version#*:}
     fetched=0
-    (cd "$dir/download" && "${apt[@]}" source --download-only "$package") || fetched=$?
+    log=$dir/download/$name.log
+    (cd "$dir/download" && "${apt[@]}" source --download-only "$package") >"$log" 2>&1 || fetched=$?
     dsc="$dir/download/${name}_$version.dsc"
-    [ -f "$dsc" ] || { echo "windows-cairo: $dsc was not fetched" >&2; exit 1; }
+    [ -f "$dsc" ] || { cat "$log" >&2; echo "windows-cairo: $dsc was not fetched" >&2; exit 1; }
     checksums=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/{/^ /p}' "$dsc")
     while read -r sum size file; do
       if [ -f "$dir/download/$file" ]; then
@@ -72,6 +73,7 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "$wanted" ]; then
       elif ((fetched)) && [[ $file =~ \.(diff\.gz|debian\.tar\.[a-z0-9]+)$ ]]; then
         echo "windows-cairo: $file is missing from the archive; using the verified original sources"
       else
+        cat "$log" >&2
         echo "windows-cairo: $file was not fetched" >&2
         exit 1
       fi
