@@ -88,6 +88,7 @@ report() {
   local label=$1 tool=$2 name=$3 extension=$4 what=$5 result status=0
   result=$("$wine64" "$build/bin/$tool.exe" "$work/$name-linux.$extension" "$work/$name-windows.$extension") ||
     status=$?
+  result=${result:-$tool printed nothing, exit code $status}
   if ! cmp -s "$work/$name-linux.$what" "$work/$name-windows.$what"; then
     result="$result; $what files DIFFER"
     status=1

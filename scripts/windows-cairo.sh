@@ -31,7 +31,7 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "$wanted" ]; then
   done >"$dir/apt/sources.list"
   for sources in /etc/apt/sources.list.d/*.sources; do
     # Each stanza that has the deb type, as deb-src alone; disabled stanzas and comments dropped.
-    awk 'BEGIN { RS = ""; ORS = "\n\n" }
+    awk 'BEGIN { RS = "" }
       {
         n = split($0, lines, "\n"); out = ""; deb = 0; enabled = 1
         for (i = 1; i <= n; i++) {
