@@ -54,8 +54,8 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "$wanted" ]; then
   "${apt[@]}" update >/dev/null
 
   # apt checks each file it fetches against the archive's signed index. A missing Debian diff is
-  # accepted (the archive has been seen to lack pixman's); the original tarball is then checked
-  # against the signed .dsc as well.
+  # accepted here (the archive has been seen to lack pixman's; cairo's patches are required below);
+  # the original tarball is then checked against the signed .dsc as well.
   for package in "$cairo" "$pixman"; do
     name=${package%%=*}
     version=${package#*=}
@@ -66,7 +66,7 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "$wanted" ]; then
     dsc="$dir/download/${name}_$version.dsc"
     [ -f "$dsc" ] || { cat "$log" >&2; echo "windows-cairo: $dsc was not fetched" >&2; exit 1; }
     checksums=$(sed -n '/^Checksums-Sha256:/,/^[^ ]/{/^ /p}' "$dsc")
-    while read -r sum size file; do
+    while read -r sum _ file; do
       if [ -f "$dir/download/$file" ]; then
         echo "$sum  $dir/download/$file" | sha256sum -c --quiet - ||
           { echo "windows-cairo: $file does not match $dsc" >&2; exit 1; }
@@ -85,17 +85,16 @@ if [ "$(cat "$stamp" 2>/dev/null)" != "$wanted" ]; then
   # out (the build is cmake/cairo's).
   cairo_src=$dir/src/$(upstream "$cairo")
   debian=$(ls "$dir/download/"cairo_*.debian.tar.* 2>/dev/null || true)
-  if [ -n "$debian" ]; then
-    tar -xf "$debian" -C "$dir/download" debian/patches
-    while read -r patch _; do
-      [[ -z $patch || $patch == \#* ]] && continue
-      file=$dir/download/debian/patches/$patch
-      if grep '^+++ ' "$file" | cut -f1 | sed 's|^+++ [^/]*/||' |
-        grep -qvE '(^|/)(configure\.ac|Makefile\.(am|in|win32)|[^/]*\.m4)$|^build/'; then
-        patch -d "$cairo_src" -p1 -s <"$file"
-      fi
-    done <"$dir/download/debian/patches/series"
-  fi
+  [ -n "$debian" ] || { echo "windows-cairo: cairo's Debian patches were not fetched" >&2; exit 1; }
+  tar -xf "$debian" -C "$dir/download" debian/patches
+  while read -r patch _; do
+    [[ -z $patch || $patch == \#* ]] && continue
+    file=$dir/download/debian/patches/$patch
+    if grep '^+++ ' "$file" | cut -f1 | sed 's|^+++ [^/]*/||' |
+      grep -qvE '(^|/)(configure\.ac|Makefile\.(am|in|win32)|[^/]*\.m4)$|^build/'; then
+      patch -d "$cairo_src" -p1 -s <"$file"
+    fi
+  done <"$dir/download/debian/patches/series"
   patch -d "$cairo_src" -p1 -s <"$patches/cairo-utf8-to-utf16.patch"
   patch -d "$dir/src/$(upstream "$pixman")" -p1 -s <"$patches/pixman-static-exports.patch"
   echo "$wanted" >"$stamp"
