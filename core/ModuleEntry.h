@@ -10,5 +10,5 @@
 extern std::atomic<HINSTANCE> gModuleHandle;
 
 // The DLL entry, called by the run time under the loader lock. Stores module whatever the reason;
-// always TRUE.
+// makes cairo's locks at process attach and deletes them at detach; always TRUE.
 extern "C" BOOL WINAPI DllMain(HINSTANCE module, DWORD reason, LPVOID reserved);

@@ -1,7 +1,11 @@
 #include "host/EditorCommand.h"
 
+#if defined(_WIN32)
+#include "platform/iplug/igraphics/PngEncoding.h"
+#else
 #include <cairo.h>
 #include <signal.h>
+#endif
 
 #include <chrono>
 #include <cstdio>
@@ -18,7 +22,9 @@
 #include "host/OpenEditor.h"
 #include "host/OutputFile.h"
 #include "host/ParamSettings.h"
+#if !defined(_WIN32)
 #include "host/X11EditorWindow.h"
+#endif
 #include "platform/aax/AAX_IEffectGUI.h"
 
 namespace
@@ -28,12 +34,14 @@ using Clock = std::chrono::steady_clock;
 // The editor's scale range.
 constexpr double kMinScale = 0.5;
 constexpr double kMaxScale = 2.0;
+#if !defined(_WIN32)
 volatile sig_atomic_t gStopRequested = 0;
 
 void RequestStop(int)
 {
   gStopRequested = 1;
 }
+#endif
 
 struct Options
 {
@@ -95,6 +103,26 @@ Options ParseOptions(int argc, char** argv)
   return options;
 }
 
+#if defined(_WIN32)
+// The view's last frame staged beside the path, renamed over it when complete. cairo's PNG writer
+// needs libpng, which the Windows build lacks: the same pixels through stb.
+void WritePicture(const EditorHostView& view, const std::string& path)
+{
+  if (view.Pixels().empty()) throw HostError("the editor showed nothing to write to " + path);
+  const std::vector<unsigned char> png = iplug::igraphics::EncodePremultipliedPng(
+      view.Pixels().data(), view.WidthPx(), view.HeightPx(), view.StrideBytes());
+  if (png.empty()) throw HostError(path + ": cannot write the picture (it cannot be encoded)");
+  StagedFile staged(path);
+  staged.Write(png.data(), png.size());
+  CommitAll({&staged});
+}
+
+// This build opens no window.
+void ShowWindow(OpenEditor&, std::optional<double>)
+{
+  throw HostError("--window: this build opens no window");
+}
+#else
 // The staged picture and the first failure of a write to it, with its reason.
 struct PictureSink
 {
@@ -193,6 +221,7 @@ void ShowWindow(OpenEditor& editor, std::optional<double> seconds)
     if (!window.HandleEventsUntil(Clock::now() + kEditorWakeupPeriod)) break;
   }
 }
+#endif
 
 void PrintValues(const HostInstance& instance)
 {

@@ -1,23 +1,25 @@
 #!/usr/bin/env bash
-# The Windows build: installs Debian's MinGW-w64 cross compiler and Wine, cross-builds Tulvo.dll,
-# tulvo-host.exe and the Windows suites, checks the module's exports, runs the suites under Wine and
-# compares the Windows host's output with the Linux host's (build/, built first when missing).
+# The Windows build: installs Debian's MinGW-w64 cross compiler and Wine, builds cairo and pixman for
+# it from Debian's sources (scripts/windows-cairo.sh), cross-builds Tulvo.dll, tulvo-host.exe and the
+# Windows suites, checks the module's exports, runs the suites under Wine and compares the Windows
+# host's renders and editor pictures with the Linux host's (build/, built first when missing).
 # Extra arguments go to the Windows build's configure step.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 
 # The cross compiler, Wine and GoogleTest's sources, besides the Linux build's packages for its
-# font and the comparison.
+# font and the comparison; meson, patch and xz for cairo's and pixman's sources.
 ./scripts/setup-debian.sh
-./scripts/setup-debian.sh g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest
+./scripts/setup-debian.sh g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 googletest meson patch xz-utils
 # Wine as it runs here: with the libraries it recommends.
 ./scripts/setup-debian.sh --with-recommends wine64
 
 build=${TULVO_WINDOWS_BUILD_DIR:-build-win}
+./scripts/windows-cairo.sh "$build/cairo"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
-  -DCMAKE_BUILD_TYPE=Release "$@"
-cmake --build "$build"
+  -DCMAKE_BUILD_TYPE=Release -DTULVO_CAIRO_DIR="$root/$build/cairo" "$@"
+cmake --build "$build" -j 3
 
 # Wine without a display, its prefix in the build folder, the Mono and Gecko installers skipped. The
 # server and the prefix are set up once with their output away from the tests' pipes, which Wine's
@@ -79,6 +81,22 @@ linux_host render --in "$work/in48.wav" --out "$work/state-render.wav" --set "Lo
   --set "Presence Frequency=3" --set "Presence Gain=4" --set Drive=9.5 --set Oversample=1 \
   --state-out "$work/state.bin" >/dev/null
 
+# report LABEL TOOL NAME EXTENSION WHAT: the Linux and Windows outputs $work/NAME-{linux,windows}.EXTENSION
+# compared by TOOL (a comparison program of the Windows build) and the WHAT files beside them
+# ($work/NAME-{linux,windows}.WHAT) byte for byte; prints the result and fails on any difference.
+report() {
+  local label=$1 tool=$2 name=$3 extension=$4 what=$5 result status=0
+  result=$("$wine64" "$build/bin/$tool.exe" "$work/$name-linux.$extension" "$work/$name-windows.$extension") ||
+    status=$?
+  result=${result:-$tool printed nothing, exit code $status}
+  if ! cmp -s "$work/$name-linux.$what" "$work/$name-windows.$what"; then
+    result="$result; $what files DIFFER"
+    status=1
+  fi
+  printf '%-40s %s\n' "$label" "$result"
+  ((status == 0)) || failed=1
+}
+
 # compare_render NAME INPUT [render options...]
 compare_render() {
   local name=$1 input=$2
@@ -87,15 +105,7 @@ compare_render() {
     >/dev/null
   windows_host render --in "$work/$input" --out "$work/$name-windows.wav" --state-out "$work/$name-windows.state" \
     "$@" >/dev/null
-  local result status=0
-  result=$("$wine64" "$build/bin/tulvo-wav-compare.exe" "$work/$name-linux.wav" "$work/$name-windows.wav") ||
-    status=$?
-  if ! cmp -s "$work/$name-linux.state" "$work/$name-windows.state"; then
-    result="$result; state files DIFFER"
-    status=1
-  fi
-  printf '%-28s %s\n' "$name:" "$result"
-  ((status == 0)) || failed=1
+  report "$name:" tulvo-wav-compare "$name" wav state
 }
 compare_render 44.1kHz in44.wav
 compare_render 48kHz in48.wav
@@ -114,6 +124,31 @@ compare_render automation in48.wav --block 300 --at 12000:Drive=18 --at 30000:Ov
 compare_render restored-state in48.wav --state-in "$work/state.bin"
 compare_render restored-state-96kHz in96.wav --state-in "$work/state.bin"
 compare_render master-bypass in48.wav --master-bypass --set Drive=12
+
+# compare_picture NAME [editor options...]: the editor's picture from both hosts, compared pixel by
+# pixel once decoded (the PNG encoders differ), and the values they print.
+compare_picture() {
+  local name=$1
+  shift
+  linux_host editor --out "$work/$name-linux.png" "$@" >"$work/$name-linux.values"
+  windows_host editor --out "$work/$name-windows.png" "$@" >"$work/$name-windows.values"
+  report "picture $name:" tulvo-png-compare "$name" png values
+}
+compare_picture scale-0.5 --scale 0.5
+compare_picture scale-0.73 --scale 0.73
+compare_picture scale-1.37 --scale 1.37
+compare_picture scale-2 --scale 2
+compare_picture every-value-highest --scale 1.37 --set "Low Gain=10" --set "High Gain=10" \
+  --set "Presence Frequency=4" --set "Presence Gain=4" --set Drive=24 --set Bypass=1 --set Oversample=1
+compare_picture every-value-lowest --scale 0.73 --set "Low Gain=0" --set "High Gain=0" --set Drive=-24
+# A drag held at its end shows the value bubble.
+compare_picture drive-drag-bubble --set Drive=-24 --events "press 19,620; drag 0,-50"
+compare_picture presence-drag-bubble --scale 1.37 --events "press 68,250; drag 0,-60"
+compare_picture low-gain-fine-drag-released --scale 0.5 --events "press 68,528; drag 0,-150 shift; release"
+compare_picture bypass-click --scale 2 --events "press 100,626; release"
+compare_picture oversample-click --set Oversample=1 --events "press 20,24; release"
+compare_picture corner-rescale --events "press 126,630; drag 68,320; release"
+compare_picture corner-rescale-odd-size --scale 0.73 --events "press 126,630; drag -31,-147; release"
 
 # Bad input: both hosts exit with 2 and write nothing, not even a temporary beside the output.
 mkdir -p "$work/bad"
@@ -148,6 +183,16 @@ bad_input missing-state render --state-in "$work/bad/none.state" --out OUT
 bad_input folder-out render --out "$work/bad"
 bad_input same-files render --out OUT --state-out OUT
 bad_input input-as-state-out render --in "$work/bad/kept.wav" --out OUT --state-out "$work/bad/kept.wav"
+bad_input editor-no-out editor
+bad_input editor-out-and-window editor --out OUT --window
+bad_input editor-unknown-option editor --out OUT --loud
+bad_input editor-bad-events editor --out OUT --events "press 10,10; wiggle 3,3"
+bad_input editor-drag-before-press editor --out OUT --events "drag 0,-10"
+bad_input editor-scale-too-small editor --out OUT --scale 0.4
+bad_input editor-scale-nan editor --out OUT --scale nan
+bad_input editor-unknown-parameter editor --out OUT --set Loudness=3
+bad_input editor-missing-folder editor --out "$work/bad/missing/out.png"
+bad_input editor-folder-out editor --out "$work/bad"
 echo "bad input: exit code 2 and nothing written, from both hosts"
 
 # File names: outside ASCII for every file option, named as typed in what the host prints, and as

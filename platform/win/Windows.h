@@ -9,6 +9,10 @@
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
 #endif
+// No window functions: their names (DrawText and others) are macros that would rename methods.
+#ifndef NOUSER
+#define NOUSER
+#endif
 #include <windows.h>
 #else
 

@@ -3,10 +3,12 @@
 #include "tests/TestNames.h"
 #include "tests/editor/EditorFixture.h"
 
-#include <cairo.h>
+#include "platform/iplug/igraphics/APIBitmap.h"
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace editor_test
 {
@@ -56,11 +58,12 @@ TEST_P(EditorPictureTest, PictureHasTheScaledSizeAndAKnobRegionFollowsItsValue)
   const std::string path = (dir / ("editor-" + std::to_string(int(scale * 10)) + ".png")).string();
   std::string error;
   ASSERT_TRUE(G().GetCanvas().WritePng(path, &error)) << error;
-  cairo_surface_t* read = cairo_image_surface_create_from_png(path.c_str());
-  ASSERT_EQ(cairo_surface_status(read), CAIRO_STATUS_SUCCESS);
-  EXPECT_EQ(cairo_image_surface_get_width(read), int(136 * scale));
-  EXPECT_EQ(cairo_image_surface_get_height(read), int(640 * scale));
-  cairo_surface_destroy(read);
+  std::ifstream file(path, std::ios::binary);
+  const std::vector<unsigned char> bytes(std::istreambuf_iterator<char>(file), {});
+  const auto read = APIBitmap::Decode(bytes.data(), bytes.size(), 1);
+  ASSERT_TRUE(read);
+  EXPECT_EQ(read->GetWidth(), int(136 * scale));
+  EXPECT_EQ(read->GetHeight(), int(640 * scale));
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, EditorPictureTest, ::testing::Values(0.5f, 1.0f, 2.0f),

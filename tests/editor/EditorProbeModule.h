@@ -3,7 +3,11 @@
 
 #include "platform/win/Windows.h"
 
+#if defined(_WIN32)
+#define TULVO_PROBE_EXPORT extern "C" __declspec(dllexport)
+#else
 #define TULVO_PROBE_EXPORT extern "C" __attribute__((visibility("default")))
+#endif
 
 struct EditorProbe
 {

@@ -2,6 +2,7 @@
 // Windows critical section, made by the first creation and deleted once at unload. The module's
 // calls of the critical-section functions are watched through its import address table.
 #include "platform/aax/AAX_ICollection.h"
+#include "platform/aax/AAX_IEffectGUI.h"
 #include "platform/aax/AAX_IEffectParameters.h"
 #include "platform/aax/AAX_IHostServices.h"
 #include "platform/win/ProcAddress.h"
@@ -158,6 +159,10 @@ public:
     return static_cast<AAX_IEffectParameters*>(
         mCollection.mCreateCallbacks[kAAX_ProcPtrID_Create_EffectParameters]());
   }
+  AAX_IEffectGUI* CreateEditor()
+  {
+    return static_cast<AAX_IEffectGUI*>(mCollection.mCreateCallbacks[kAAX_ProcPtrID_Create_EffectGUI]());
+  }
   // True when the module is gone from the process afterwards.
   bool Unload()
   {
@@ -195,15 +200,70 @@ std::vector<SectionEvent> EventsOn(const std::vector<SectionEvent>& events, cons
 }
 } // namespace
 
-TEST(Module, GivesItsSevenEntryPointsAndRegistersTheEffectWithoutAnEditor)
+// A host's view that keeps nothing of what the editor shows.
+class IgnoringView final : public AAX_IHostView
+{
+public:
+  void SetInput(AAX_IViewInput*) override {}
+  void Present(const uint8_t*, int32_t, int32_t, int32_t) override {}
+};
+
+TEST(Module, GivesItsSevenEntryPointsAndRegistersTheEffectWithItsEditor)
 {
   LoadedModule module;
   ASSERT_TRUE(module.Ready());
   for (const char* name : kExports)
     EXPECT_NE(GetProcAddress(module.Module(), name), nullptr) << name;
   EXPECT_NE(module.Registration().mCreateCallbacks[kAAX_ProcPtrID_Create_EffectParameters], nullptr);
-  EXPECT_EQ(module.Registration().mCreateCallbacks[kAAX_ProcPtrID_Create_EffectGUI], nullptr);
+  EXPECT_NE(module.Registration().mCreateCallbacks[kAAX_ProcPtrID_Create_EffectGUI], nullptr);
   EXPECT_EQ(module.Registration().mComponents, 2);
+}
+
+// cairo makes its locks when a static cairo would otherwise make them at first use, unguarded: two
+// editors opening at once on two threads could both start making them.
+TEST(Module, DrawingLocksAreMadeAtLoadNotWhenEditorsOpen)
+{
+  LoadedModule module;
+  ASSERT_TRUE(module.Ready());
+  const ImageRange image(module.Module());
+  // The factory lock made first. Instances are made on threads that end, which keep the module
+  // loaded no longer.
+  std::thread([&] { module.CreateEffect()->Release(); }).join();
+  TakeEvents();
+
+  constexpr int kEditors = 2;
+  std::vector<AAX_IEffectParameters*> effects(kEditors, nullptr);
+  std::barrier start(kEditors);
+  std::vector<AAX_IEffectGUI*> editors(kEditors, nullptr);
+  std::vector<IgnoringView> views(kEditors);
+  std::vector<AAX_ViewContainer> containers(kEditors);
+  std::vector<int> opened(kEditors, 0);
+  std::vector<std::thread> threads;
+  for (int i = 0; i < kEditors; ++i)
+    threads.emplace_back(
+        [&, i]
+        {
+          effects[size_t(i)] = module.CreateEffect();
+          AAX_IEffectGUI*& editor = editors[size_t(i)];
+          editor = module.CreateEditor();
+          containers[size_t(i)] = AAX_ViewContainer{nullptr, &views[size_t(i)]};
+          start.arrive_and_wait();
+          opened[size_t(i)] = editor && editor->Initialize(effects[size_t(i)]) == AAX_SUCCESS &&
+                              editor->SetViewContainer(&containers[size_t(i)]) == AAX_SUCCESS &&
+                              editor->TimerWakeup() == AAX_SUCCESS;
+          if (editor)
+          {
+            editor->SetViewContainer(nullptr);
+            editor->Uninitialize();
+            editor->Release();
+          }
+          effects[size_t(i)]->Release();
+        });
+  for (std::thread& thread : threads)
+    thread.join();
+  EXPECT_EQ(opened, std::vector<int>(kEditors, 1));
+  EXPECT_TRUE(InitialisedSections(image, TakeEvents()).empty());
+  EXPECT_TRUE(module.Unload());
 }
 
 TEST(Module, UnloadWithoutFactoryCallsMakesAndDeletesNoLock)

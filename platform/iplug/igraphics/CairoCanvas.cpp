@@ -2,6 +2,13 @@
 #include "platform/iplug/igraphics/CairoCanvas.h"
 #include "platform/win/FileNames.h"
 
+#if defined(_WIN32)
+#include "platform/iplug/igraphics/PngEncoding.h"
+#include "platform/win/Windows.h"
+
+#include <io.h>
+#endif
+
 #include <stb_truetype.h>
 
 #include <algorithm>
@@ -12,6 +19,12 @@
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#if defined(_WIN32)
+// What cairo's own DLL entry calls (its CAIRO_MUTEX_INITIALIZE and CAIRO_MUTEX_FINALIZE).
+extern "C" void _cairo_mutex_initialize(void);
+extern "C" void _cairo_mutex_finalize(void);
+#endif
 
 namespace iplug::igraphics
 {
@@ -44,11 +57,66 @@ cairo_status_t WritePngBytes(void* closure, const unsigned char* data, unsigned 
   return CAIRO_STATUS_SUCCESS;
 }
 
+#if defined(_WIN32)
+// cairo's PNG writer needs libpng, which the Windows build lacks: the same pixels through stb.
+cairo_status_t WriteSurfacePng(cairo_surface_t* surface, PngStream& stream)
+{
+  const std::vector<unsigned char> png =
+      EncodePremultipliedPng(cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+                             cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface));
+  if (png.empty()) return CAIRO_STATUS_NO_MEMORY;
+  return WritePngBytes(&stream, png.data(), static_cast<unsigned int>(png.size()));
+}
+
+int SyncFile(FILE* file)
+{
+  return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fileno(file)))) ? 0 : (errno = EIO, -1);
+}
+
+// The run time's rename refuses an existing target.
+int RenameOver(const std::string& from, const std::string& to)
+{
+  return MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING)
+             ? 0
+             : (errno = EACCES, -1);
+}
+#else
+cairo_status_t WriteSurfacePng(cairo_surface_t* surface, PngStream& stream)
+{
+  return cairo_surface_write_to_png_stream(surface, WritePngBytes, &stream);
+}
+
+int SyncFile(FILE* file)
+{
+  return fsync(fileno(file));
+}
+
+int RenameOver(const std::string& from, const std::string& to)
+{
+  return std::rename(from.c_str(), to.c_str());
+}
+#endif
+
 void SetError(std::string* error, const std::string& text)
 {
   if (error) *error = text;
 }
 } // namespace
+
+#if defined(_WIN32)
+void AttachCairo()
+{
+  _cairo_mutex_initialize();
+}
+
+void DetachCairo()
+{
+  _cairo_mutex_finalize();
+}
+#else
+void AttachCairo() {}
+void DetachCairo() {}
+#endif
 
 CairoCanvas::CairoCanvas(int widthPx, int heightPx)
 {
@@ -350,12 +418,12 @@ bool CairoCanvas::WritePng(const std::string& path, std::string* error) const
 
   cairo_surface_flush(mSurface);
   PngStream stream{file, 0};
-  const cairo_status_t status = cairo_surface_write_to_png_stream(mSurface, WritePngBytes, &stream);
+  const cairo_status_t status = WriteSurfacePng(mSurface, stream);
   bool ok = status == CAIRO_STATUS_SUCCESS && stream.error == 0;
   std::string reason = stream.error != 0 ? std::strerror(stream.error)
                        : ok              ? std::string()
                                          : std::string(cairo_status_to_string(status));
-  if (ok && (std::fflush(file) != 0 || fsync(fileno(file)) != 0))
+  if (ok && (std::fflush(file) != 0 || SyncFile(file) != 0))
   {
     ok = false;
     reason = std::strerror(errno);
@@ -365,7 +433,7 @@ bool CairoCanvas::WritePng(const std::string& path, std::string* error) const
     ok = false;
     reason = std::strerror(errno);
   }
-  if (ok && std::rename(temporary.c_str(), path.c_str()) != 0)
+  if (ok && RenameOver(temporary, path) != 0)
   {
     ok = false;
     reason = std::strerror(errno);

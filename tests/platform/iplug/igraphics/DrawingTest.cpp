@@ -1,23 +1,30 @@
 #include "platform/iplug/igraphics/CairoCanvas.h"
+#include "platform/iplug/igraphics/PngEncoding.h"
 
 #include <cairo.h>
 #include <gtest/gtest.h>
+#include <stb_image.h>
 
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
+#include <random>
 #include <set>
 #include <string>
+#include <vector>
+
+#if !defined(_WIN32)
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vector>
+#endif
 
 using namespace iplug::igraphics;
 
@@ -50,6 +57,12 @@ unsigned Blue(uint32_t argb)
 
 std::vector<unsigned char> EncodePng(cairo_surface_t* surface)
 {
+#if defined(_WIN32)
+  // No cairo PNG writer without libpng: the module's own.
+  cairo_surface_flush(surface);
+  return EncodePremultipliedPng(cairo_image_surface_get_data(surface), cairo_image_surface_get_width(surface),
+                                cairo_image_surface_get_height(surface), cairo_image_surface_get_stride(surface));
+#else
   std::vector<unsigned char> bytes;
   cairo_surface_write_to_png_stream(
       surface,
@@ -61,6 +74,7 @@ std::vector<unsigned char> EncodePng(cairo_surface_t* surface)
       },
       &bytes);
   return bytes;
+#endif
 }
 
 // A strip of three 8 x 6 pixel frames stacked top to bottom: opaque red, green, blue.
@@ -401,52 +415,63 @@ class PngWriting : public testing::Test
 protected:
   void SetUp() override
   {
-    char pattern[] = "/tmp/tulvo-png-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
-    mFolder = pattern;
+    const auto base = std::filesystem::temp_directory_path();
+    std::random_device random;
+    do
+      mFolder = (base / ("tulvo-png-" + std::to_string(random()))).string();
+    while (!std::filesystem::create_directory(mFolder));
   }
-  void TearDown() override
-  {
-    for (const std::string& name : Entries())
-      std::remove((mFolder + "/" + name).c_str());
-    rmdir((mFolder + "/taken").c_str());
-    rmdir(mFolder.c_str());
-  }
+  void TearDown() override { std::filesystem::remove_all(mFolder); }
   std::set<std::string> Entries() const
   {
     std::set<std::string> names;
-    if (DIR* dir = opendir(mFolder.c_str()))
-    {
-      while (dirent* entry = readdir(dir))
-        if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-          names.insert(entry->d_name);
-      closedir(dir);
-    }
+    for (const auto& entry : std::filesystem::directory_iterator(mFolder))
+      names.insert(entry.path().filename().string());
     return names;
   }
 
   std::string mFolder;
 };
 
-TEST_F(PngWriting, WritesAPngThatDecodesToTheSurface)
+TEST_F(PngWriting, ReplacesAFileWithAPngThatDecodesToTheSurface)
 {
   CairoCanvas canvas(30, 20);
-  canvas.FillRect(IColor(255, 10, 200, 30), IRECT(0, 0, 30, 20));
+  // Opaque, translucent and clear pixels: the file holds their colours un-premultiplied.
+  canvas.FillRect(IColor(255, 10, 200, 30), IRECT(0, 0, 30, 10));
+  canvas.FillRect(IColor(77, 250, 3, 128), IRECT(0, 10, 20, 20));
+  canvas.FillRect(IColor(1, 255, 255, 255), IRECT(20, 10, 25, 20));
+  const std::string path = mFolder + "/out.png";
+  std::ofstream(path) << "an older file";
   std::string error;
-  ASSERT_TRUE(canvas.WritePng(mFolder + "/out.png", &error)) << error;
+  ASSERT_TRUE(canvas.WritePng(path, &error)) << error;
   EXPECT_EQ(Entries(), std::set<std::string>{"out.png"});
-  const std::vector<unsigned char> bytes = ReadFile(mFolder + "/out.png");
+  const std::vector<unsigned char> bytes = ReadFile(path);
   const auto decoded = APIBitmap::Decode(bytes.data(), bytes.size(), 1);
   ASSERT_TRUE(decoded);
-  EXPECT_EQ(decoded->GetWidth(), 30);
-  EXPECT_EQ(decoded->GetHeight(), 20);
+  ASSERT_EQ(decoded->GetWidth(), 30);
+  ASSERT_EQ(decoded->GetHeight(), 20);
+  cairo_surface_t* surface = decoded->GetSurface();
+  cairo_surface_flush(surface);
+  int differing = 0;
+  for (int y = 0; y < 20; ++y)
+    for (int x = 0; x < 30; ++x)
+    {
+      uint32_t pixel = 0;
+      std::memcpy(&pixel,
+                  cairo_image_surface_get_data(surface) + y * cairo_image_surface_get_stride(surface) + x * 4, 4);
+      differing += pixel != canvas.GetPixel(x, y);
+    }
+  EXPECT_EQ(differing, 0);
+#if !defined(_WIN32)
   struct stat info
   {
   };
-  ASSERT_EQ(stat((mFolder + "/out.png").c_str(), &info), 0);
+  ASSERT_EQ(stat(path.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0644u);
+#endif
 }
 
+#if !defined(_WIN32)
 TEST_F(PngWriting, TakesEveryNameTheFolderAllows)
 {
   CairoCanvas canvas(4, 4);
@@ -462,11 +487,12 @@ TEST_F(PngWriting, TakesEveryNameTheFolderAllows)
     std::remove((mFolder + "/" + name).c_str());
   }
 }
+#endif
 
 TEST_F(PngWriting, FailureLeavesNoFileBehind)
 {
   CairoCanvas canvas(30, 20);
-  ASSERT_EQ(mkdir((mFolder + "/taken").c_str(), 0755), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(mFolder + "/taken"));
   const std::string paths[] = {
       mFolder + "/missing-folder/out.png", // cannot create the temporary file
       mFolder + "/taken",                  // the final rename fails: a folder is in the way
@@ -482,6 +508,7 @@ TEST_F(PngWriting, FailureLeavesNoFileBehind)
   }
 }
 
+#if !defined(_WIN32)
 TEST_F(PngWriting, FailedWriteGivesItsReasonAndKeepsTheOldFile)
 {
   const std::string path = mFolder + "/out.png";
@@ -520,6 +547,59 @@ TEST_F(PngWriting, FailedWriteGivesItsReasonAndKeepsTheOldFile)
   EXPECT_EQ(error, "cannot write " + path + ": " + std::strerror(EFBIG));
   EXPECT_EQ(Entries(), std::set<std::string>{"out.png"});
   EXPECT_EQ(ReadFile(path), (std::vector<unsigned char>{'o', 'l', 'd'}));
+}
+
+// The Windows build's PNG encoder against cairo's PNG writer: the same pixels once decoded.
+std::vector<unsigned char> DecodeRgba(const std::vector<unsigned char>& png, int& width, int& height)
+{
+  int channels = 0;
+  std::unique_ptr<stbi_uc, decltype(&stbi_image_free)> pixels(
+      stbi_load_from_memory(png.data(), int(png.size()), &width, &height, &channels, 4), stbi_image_free);
+  if (!pixels) return {};
+  return std::vector<unsigned char>(pixels.get(), pixels.get() + size_t(width) * size_t(height) * 4);
+}
+
+TEST(PngEncoding, DecodesToCairosPixelsForEveryAlphaAndChannelValue)
+{
+  // Row a holds alpha a; column c the premultiplied channel c (clamped to a), in red, green and blue
+  // shifted against each other, so every pair of alpha and channel value is written.
+  constexpr int kSize = 256;
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kSize, kSize);
+  ASSERT_EQ(cairo_surface_status(surface), CAIRO_STATUS_SUCCESS);
+  cairo_surface_flush(surface);
+  unsigned char* data = cairo_image_surface_get_data(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  for (uint32_t a = 0; a < kSize; ++a)
+    for (uint32_t c = 0; c < kSize; ++c)
+    {
+      const auto channel = [&](uint32_t shift) { return std::min((c + shift) % kSize, a); };
+      const uint32_t pixel = a << 24 | channel(0) << 16 | channel(85) << 8 | channel(170);
+      std::memcpy(data + size_t(a) * size_t(stride) + c * 4, &pixel, 4);
+    }
+  cairo_surface_mark_dirty(surface);
+
+  int cairoWidth = 0, cairoHeight = 0, width = 0, height = 0;
+  const std::vector<unsigned char> expected = DecodeRgba(EncodePng(surface), cairoWidth, cairoHeight);
+  const std::vector<unsigned char> actual =
+      DecodeRgba(EncodePremultipliedPng(data, kSize, kSize, stride), width, height);
+  cairo_surface_destroy(surface);
+  ASSERT_EQ(expected.size(), size_t(kSize) * kSize * 4);
+  ASSERT_EQ(width, kSize);
+  ASSERT_EQ(height, kSize);
+  int differing = 0;
+  for (size_t i = 0; i < expected.size(); i += 4)
+    differing += std::memcmp(&expected[i], &actual[i], 4) != 0;
+  EXPECT_EQ(differing, 0);
+}
+#endif
+
+TEST(PngEncoding, RefusesPixelsItCannotEncode)
+{
+  const unsigned char pixels[8] = {};
+  EXPECT_TRUE(EncodePremultipliedPng(nullptr, 1, 1, 4).empty());
+  EXPECT_TRUE(EncodePremultipliedPng(pixels, 0, 1, 4).empty());
+  EXPECT_TRUE(EncodePremultipliedPng(pixels, 2, 1, 4).empty()) << "a stride shorter than a row";
+  EXPECT_FALSE(EncodePremultipliedPng(pixels, 2, 1, 8).empty());
 }
 
 TEST(CairoCanvasSize, RejectsSurfacesWithoutPixelsAndKeepsFontsAcrossResizes)
