@@ -24,6 +24,19 @@
 // What cairo's own DLL entry calls (its CAIRO_MUTEX_INITIALIZE and CAIRO_MUTEX_FINALIZE).
 extern "C" void _cairo_mutex_initialize(void);
 extern "C" void _cairo_mutex_finalize(void);
+
+namespace
+{
+// A static cairo on Windows has no DLL entry of its own and would make its locks at first use, which
+// editors opening at once on two threads could race: they are made with the module's static objects,
+// when it is loaded, and finalised with them.
+struct CairoLocks
+{
+  CairoLocks() { _cairo_mutex_initialize(); }
+  ~CairoLocks() { _cairo_mutex_finalize(); }
+};
+const CairoLocks gCairoLocks;
+} // namespace
 #endif
 
 namespace iplug::igraphics
@@ -102,21 +115,6 @@ void SetError(std::string* error, const std::string& text)
   if (error) *error = text;
 }
 } // namespace
-
-#if defined(_WIN32)
-void AttachCairo()
-{
-  _cairo_mutex_initialize();
-}
-
-void DetachCairo()
-{
-  _cairo_mutex_finalize();
-}
-#else
-void AttachCairo() {}
-void DetachCairo() {}
-#endif
 
 CairoCanvas::CairoCanvas(int widthPx, int heightPx)
 {

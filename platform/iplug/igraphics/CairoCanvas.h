@@ -16,12 +16,6 @@
 
 namespace iplug::igraphics
 {
-// cairo's locks for as long as the module is loaded: the module entry calls these at process attach
-// and detach. A static cairo on Windows has no DLL entry of its own and would make its locks at first
-// use, which editors opening at once on two threads could race; elsewhere they do nothing.
-void AttachCairo();
-void DetachCairo();
-
 // An ARGB32 image surface of a pixel size that the editor draws on. Drawing calls take editor units;
 // the draw scale (pixels per unit: the editor's scale times the screen's) maps them to pixels. Every
 // call takes an extra alpha (0 to 1) that multiplies the colour's or image's own. Fonts are kept by ID
