@@ -258,13 +258,10 @@ void CommitAll(const std::vector<StagedFile*>& files)
   }
   for (StagedFile* file : files)
   {
+    if (RenameOver(file->mTemporaryPath, file->mTarget) != 0)
 #if defined(_WIN32)
-    // The run time's rename refuses an existing target.
-    if (!MoveFileExW(FilePathFromUtf8(file->mTemporaryPath).c_str(), FilePathFromUtf8(file->mTarget).c_str(),
-                     MOVEFILE_REPLACE_EXISTING))
       throw HostError(file->mPath + ": cannot be written (error " + std::to_string(GetLastError()) + ")");
 #else
-    if (std::rename(file->mTemporaryPath.c_str(), file->mTarget.c_str()) != 0)
       throw HostError(file->mPath + ": cannot be written" + Reason(errno));
 #endif
     file->mTemporaryPath.clear();

@@ -19,7 +19,7 @@ build=${TULVO_WINDOWS_BUILD_DIR:-build-win}
 ./scripts/windows-cairo.sh "$build/cairo"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DTULVO_CAIRO_DIR="$root/$build/cairo" "$@"
-cmake --build "$build" -j 3
+cmake --build "$build"
 
 # Wine without a display, its prefix in the build folder, the Mono and Gecko installers skipped. The
 # server and the prefix are set up once with their output away from the tests' pipes, which Wine's

@@ -108,4 +108,4 @@ if [ ! -f "$build/build.ninja" ]; then
     -Dopenmp=disabled >"$dir/pixman-setup.log" ||
     { cat "$dir/pixman-setup.log" >&2; rm -rf "$build"; exit 1; }
 fi
-ninja -C "$build" -j 3 >/dev/null
+ninja -C "$build" -j "$(nproc)" >/dev/null

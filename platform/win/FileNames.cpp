@@ -16,6 +16,7 @@
 #endif
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdint>
 
 namespace
@@ -92,6 +93,14 @@ int RemoveFile(const std::string& path)
   return _wunlink(FilePathFromUtf8(path).c_str());
 }
 
+int RenameOver(const std::string& from, const std::string& to)
+{
+  if (MoveFileExW(FilePathFromUtf8(from).c_str(), FilePathFromUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING))
+    return 0;
+  errno = EACCES;
+  return -1;
+}
+
 void PrintUtf8(std::FILE* stream, std::string_view utf8)
 {
   const HANDLE console = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
@@ -143,6 +152,11 @@ int CreateStagingFile(const std::string& target, std::string& temporaryPath)
 int RemoveFile(const std::string& path)
 {
   return unlink(path.c_str());
+}
+
+int RenameOver(const std::string& from, const std::string& to)
+{
+  return std::rename(from.c_str(), to.c_str());
 }
 
 void PrintUtf8(std::FILE* stream, std::string_view utf8)

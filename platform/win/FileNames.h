@@ -26,6 +26,10 @@ int CreateStagingFile(const std::string& target, std::string& temporaryPath);
 // Removes a file; errno set on failure.
 int RemoveFile(const std::string& path);
 
+// Renames `from` to `to`, replacing a file there (which the Windows run time's rename refuses);
+// errno set on failure (and on Windows GetLastError's code kept).
+int RenameOver(const std::string& from, const std::string& to);
+
 // Writes UTF-8 text to a standard stream: to a Windows console as UTF-16, so that it shows as typed;
 // elsewhere (a pipe, a file, any stream on POSIX) as the UTF-8 bytes.
 void PrintUtf8(std::FILE* stream, std::string_view utf8);

@@ -85,14 +85,6 @@ int SyncFile(FILE* file)
 {
   return FlushFileBuffers(reinterpret_cast<HANDLE>(_get_osfhandle(fileno(file)))) ? 0 : (errno = EIO, -1);
 }
-
-// The run time's rename refuses an existing target.
-int RenameOver(const std::string& from, const std::string& to)
-{
-  return MoveFileExW(WideFromUtf8(from).c_str(), WideFromUtf8(to).c_str(), MOVEFILE_REPLACE_EXISTING)
-             ? 0
-             : (errno = EACCES, -1);
-}
 #else
 cairo_status_t WriteSurfacePng(cairo_surface_t* surface, PngStream& stream)
 {
@@ -102,11 +94,6 @@ cairo_status_t WriteSurfacePng(cairo_surface_t* surface, PngStream& stream)
 int SyncFile(FILE* file)
 {
   return fsync(fileno(file));
-}
-
-int RenameOver(const std::string& from, const std::string& to)
-{
-  return std::rename(from.c_str(), to.c_str());
 }
 #endif
 
