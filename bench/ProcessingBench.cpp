@@ -52,15 +52,27 @@ Input MakeInput(bool noise)
   return in;
 }
 
-// A processor with non-trivial gains, as a listener would set it.
+// Non-trivial gains, as a listener would set them: the processor's settings (Configure) and the
+// constants from which the tests' reference designs the kernel's filters.
+struct KernelSettings
+{
+  static constexpr double LowGainDb() { return 6.0; }
+  static constexpr double HighGainDb() { return -3.0; }
+  static constexpr double PresenceFreqHz() { return 2000.0; }
+  static constexpr double PresenceGainDb() { return 4.0; }
+  static constexpr double PresenceQ() { return 0.3; }
+  static constexpr double DriveGain() { return kDriveGain; }
+};
+
 void Configure(ChannelProcessor& p, bool oversample)
 {
-  p.mLowGainDb.store(6.0);
-  p.mHighGainDb.store(-3.0);
-  p.mPresenceFreqHz.store(2000.0);
-  p.mPresenceGainDb.store(4.0);
-  p.mPresenceQ.store(0.3);
-  p.mDriveGain.store(kDriveGain);
+  using S = KernelSettings;
+  p.mLowGainDb.store(S::LowGainDb());
+  p.mHighGainDb.store(S::HighGainDb());
+  p.mPresenceFreqHz.store(S::PresenceFreqHz());
+  p.mPresenceGainDb.store(S::PresenceGainDb());
+  p.mPresenceQ.store(S::PresenceQ());
+  p.mDriveGain.store(S::DriveGain());
   p.mOversampleFactor.store(oversample ? kOversampleFactorOn : 0);
   p.mOversampleLatency.store(oversample ? 64 : 0);
   p.ResetProcessing();
@@ -87,17 +99,6 @@ void BM_Full(benchmark::State& state, bool oversample, bool noise)
   }
   state.SetItemsProcessed(state.iterations() * kBlockFrames);
 }
-
-// The settings of Configure as constants, from which the tests' reference designs the kernel's filters.
-struct KernelSettings
-{
-  static constexpr double LowGainDb() { return 6.0; }
-  static constexpr double HighGainDb() { return -3.0; }
-  static constexpr double PresenceFreqHz() { return 2000.0; }
-  static constexpr double PresenceGainDb() { return 4.0; }
-  static constexpr double PresenceQ() { return 0.3; }
-  static constexpr double DriveGain() { return kDriveGain; }
-};
 
 template <bool kOversample> void RunKernel(benchmark::State& state, bool noise)
 {
